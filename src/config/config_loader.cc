@@ -1,0 +1,28 @@
+#include "config/config_loader.hh"
+
+namespace vortelin {
+
+ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points) {
+  ConfigLoad load;
+  file.name().Assign(kConfigFileName);
+  file.OpenInput();
+  check_points.After(CheckPoint::kFile);
+  if (file.status().First() != '0') return load;
+  load.opened = true;
+
+  for (;;) {
+    file.ReadNextLine();
+    check_points.After(CheckPoint::kFile);
+    // Only end of file ends the loop; a failed read's record is still
+    // compared, and the reader reports end of file after it.
+    if (file.status().First() == '1') break;
+    if (const auto keyword = MatchKeyword(file.record().View())) {
+      load.table.Store(*keyword, file.record().Slice<ConfigEntry::kWidth>(1));
+    }
+  }
+  file.Close();
+  check_points.After(CheckPoint::kFile);
+  return load;
+}
+
+}  // namespace vortelin

@@ -1,0 +1,23 @@
+#pragma once
+// Reads VORTELIN.CFG through the line file into the configuration table.
+
+#include "config/config_table.hh"
+#include "driver/process_frame.hh"
+#include "script/text_line_file.hh"
+
+namespace vortelin {
+
+inline constexpr std::string_view kConfigFileName = "VORTELIN.CFG";
+
+struct ConfigLoad {
+  ConfigTable table;
+  // False when the file could not be opened; the table is then all spaces.
+  bool opened = false;
+};
+
+// Stores every keyword line until end of file, the last line of a keyword
+// winning, and closes the file again. A check point follows every file
+// operation.
+ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points);
+
+}  // namespace vortelin

@@ -1,0 +1,34 @@
+#pragma once
+// The frame around a run: exit statuses, and the check points at which a
+// pending interrupt request stops the run.
+
+#include "platform/interrupt.hh"
+
+namespace vortelin {
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitScriptNotWritten = 1;
+inline constexpr int kExitInterrupted = 150;
+
+enum class CheckPoint { kKeyRead, kFile, kScreen };
+
+// Thrown by a check point that finds the interrupt request set. It unwinds
+// the run, so that destructors close files and drop an unfinished script.
+struct InterruptStop {
+  CheckPoint where;
+};
+
+class CheckPoints {
+ public:
+  explicit CheckPoints(InterruptSource& interrupts) : interrupts_(interrupts) {}
+
+  // Stops the run if an interrupt request is pending.
+  void After(CheckPoint where) {
+    if (interrupts_.TakeRequest()) throw InterruptStop{where};
+  }
+
+ private:
+  InterruptSource& interrupts_;
+};
+
+}  // namespace vortelin

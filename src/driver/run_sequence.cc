@@ -1,0 +1,7 @@
+#include "driver/run_sequence.hh"
+
+namespace vortelin {
+
+RunResult RunMenu(const RunEnvironment&) { return {}; }
+
+}  // namespace vortelin

@@ -1,0 +1,31 @@
+#pragma once
+// One run of the menu, from the cleared screen to the written script.
+
+#include <string>
+
+#include "driver/process_frame.hh"
+#include "platform/display.hh"
+#include "platform/file.hh"
+#include "platform/interrupt.hh"
+#include "platform/keyboard.hh"
+
+namespace vortelin {
+
+struct RunEnvironment {
+  Keyboard& keyboard;
+  Display& display;
+  InterruptSource& interrupts;
+  Directory directory = Directory::Current();
+};
+
+struct RunResult {
+  int exit_status = kExitNormal;
+  // One line for standard error when the run failed; empty otherwise.
+  std::string diagnostic;
+};
+
+// Runs the menu once. Returns 0 after the script was written, 150 after an
+// interrupt request, 1 when the script could not be written.
+RunResult RunMenu(const RunEnvironment& environment);
+
+}  // namespace vortelin

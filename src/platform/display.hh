@@ -1,0 +1,16 @@
+#pragma once
+// Where the core's TextScreen becomes visible.
+
+#include "screens/text_screen.hh"
+
+namespace vortelin {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Makes the visible screen show `screen`. Called before every key wait
+  // and once when the run ends, by either path.
+  virtual void Show(const TextScreen& screen) = 0;
+};
+
+}  // namespace vortelin

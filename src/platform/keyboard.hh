@@ -1,0 +1,27 @@
+#pragma once
+// The keyboard as the core sees it: the PC key stream of the BIOS
+// compatible read. A key with a character code is that code; a key
+// without one is 0 followed by its scan code.
+
+#include <cstdint>
+
+namespace vortelin {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // Whether ReadKey would return at once (also when the second character of
+  // a two-character key is still to be read). Never waits, never consumes.
+  virtual bool KeyWaiting() = 0;
+
+  // Blocks until something may have changed what KeyWaiting reports.
+  // Never spins; may return early, so callers ask KeyWaiting again.
+  virtual void AwaitKey() = 0;
+
+  // The next character; waits for a key if none is ready. No echo, and
+  // nothing typed ahead is discarded.
+  virtual std::uint8_t ReadKey() = 0;
+};
+
+}  // namespace vortelin

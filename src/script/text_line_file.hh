@@ -1,0 +1,77 @@
+#pragma once
+// The one line file of a run: 80-character records, CR LF lines. It reads
+// the configuration file and later writes the batch script.
+
+#include <string>
+
+#include "driver/field.hh"
+#include "platform/file.hh"
+
+namespace vortelin {
+
+// "00" success, "10" end of file, "9" and a reason byte for any failure.
+// Callers test only the first character.
+class FileStatus {
+ public:
+  static constexpr FileStatus Success() { return FileStatus('0', '0'); }
+  static constexpr FileStatus EndOfFile() { return FileStatus('1', '0'); }
+  // The reason byte is the last digit of the errno value; nothing reads it.
+  static constexpr FileStatus Failure(int error) {
+    return FileStatus('9', static_cast<char>('0' + (error % 10 + 10) % 10));
+  }
+  constexpr FileStatus() = default;
+
+  constexpr char First() const { return code_.At(1); }
+  constexpr std::string_view Code() const { return code_.View(); }
+  constexpr bool operator==(const FileStatus&) const = default;
+
+ private:
+  constexpr FileStatus(char first, char second) {
+    code_.Set(1, first);
+    code_.Set(2, second);
+  }
+  Field<2> code_;
+};
+
+using FileName = Field<16>;
+using LineRecord = Field<80>;
+
+class TextLineFile {
+ public:
+  explicit TextLineFile(Directory directory) : directory_(directory) {}
+
+  FileName& name() { return name_; }
+  LineRecord& record() { return record_; }
+  const LineRecord& record() const { return record_; }
+  FileStatus status() const { return status_; }
+  // The errno value behind the first failure since the last open, or 0.
+  int first_error() const { return first_error_; }
+
+  void OpenInput();
+  void OpenOutput();
+  // Fills the record with the next line of a file open for input.
+  void ReadNextLine();
+  // Writes the record as one line: trailing spaces dropped, a 0 byte before
+  // every byte below 27, then CR LF.
+  void WriteLine();
+  // For output, puts the file in place, whole; then the object is closed.
+  void Close();
+
+ private:
+  enum class Mode { kClosed, kInput, kOutput };
+
+  std::string PathName() const;
+  void Fail(int error);
+
+  Directory directory_;
+  FileName name_;
+  LineRecord record_;
+  FileStatus status_;
+  Mode mode_ = Mode::kClosed;
+  bool ended_ = false;
+  int first_error_ = 0;
+  InputFile input_;
+  ReplacementFile output_;
+};
+
+}  // namespace vortelin
