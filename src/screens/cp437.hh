@@ -87,7 +87,7 @@ constexpr std::optional<Decoded> DecodeUtf8(std::string_view text) {
 // into exactly N code page 437 bytes; throws (at compile time, where used
 // in a constant expression) on anything else.
 template <std::size_t N>
-consteval std::array<char, N> Encode(std::string_view utf8) {
+constexpr std::array<char, N> Encode(std::string_view utf8) {
   std::array<char, N> out{};
   std::size_t n = 0;
   while (!utf8.empty()) {

@@ -1,0 +1,54 @@
+#pragma once
+// Turns what a terminal sends into the PC key stream of the BIOS compatible
+// read: a character code, or 0 followed by a scan code. Pure: bytes and
+// "no more input came" go in, key characters come out.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vortelin {
+
+// How long a lone ESC waits for the rest of a sequence before it is Esc.
+inline constexpr std::chrono::milliseconds kLoneEscapeTimeout{50};
+
+// The few sequences whose meaning depends on the terminal: CSI 23~ and up
+// are Shift+F1.. on the Linux console and rxvt, F11.. elsewhere.
+enum class TerminalDialect { kXterm, kRxvtOrLinux };
+
+// From the value of TERM (may be empty).
+TerminalDialect DialectFromTerm(std::string_view term);
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(TerminalDialect dialect = TerminalDialect::kXterm);
+
+  // Bytes as read from the terminal, in any split.
+  void Feed(std::string_view bytes);
+
+  // No further byte came within kLoneEscapeTimeout: a held ESC is Esc (27),
+  // and any other held incomplete sequence is resolved or dropped.
+  void InputPaused();
+
+  // Bytes are held that may still begin a longer sequence; the caller waits
+  // at most kLoneEscapeTimeout for more, then calls InputPaused().
+  bool AwaitingMore() const;
+
+  bool HasKey() const { return !keys_.empty(); }
+  // The next key character; HasKey() must be true.
+  std::uint8_t TakeKey();
+
+  // Whether an interrupt key (Ctrl+C, kitty's Ctrl+C or Ctrl+Pause) came
+  // since the last call. Each such key also leaves 13 in the key stream.
+  bool TakeInterrupt();
+
+ private:
+  TerminalDialect dialect_;
+  std::string pending_;
+  std::deque<std::uint8_t> keys_;
+  bool interrupt_ = false;
+};
+
+}  // namespace vortelin

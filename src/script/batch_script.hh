@@ -1,0 +1,40 @@
+#pragma once
+// Writes VESK.BAT: ECHO OFF, CLS, the action's lines, then the drive and
+// the directory of the communications program.
+
+#include <string_view>
+
+#include "config/command_lines.hh"
+#include "driver/process_frame.hh"
+#include "script/text_line_file.hh"
+
+namespace vortelin {
+
+inline constexpr std::string_view kScriptFileName = "VESK.BAT";
+
+class BatchScript {
+ public:
+  BatchScript(TextLineFile& file, CheckPoints& check_points)
+      : file_(file), check_points_(check_points) {}
+
+  // Opens the script and writes the header lines.
+  void Begin();
+  // Writes one fixed-width field as the next line.
+  template <std::size_t N>
+  void WriteLine(const Field<N>& line) {
+    static_assert(N <= LineRecord::kWidth);
+    WriteText(line.View());
+  }
+  // The same for a field's full text; what is longer than a record is cut.
+  void WriteText(std::string_view text);
+  // Writes the drive line and the return-directory line and closes the
+  // script, which puts it in place. Returns 0, or the errno value of the
+  // first operation on the script that failed.
+  int End(const CommDirectory& comm_directory);
+
+ private:
+  TextLineFile& file_;
+  CheckPoints& check_points_;
+};
+
+}  // namespace vortelin

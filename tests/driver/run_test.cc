@@ -1,0 +1,342 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "driver/key_input.hh"
+#include "driver/run_sequence.hh"
+#include "screens/protocol_window.hh"
+#include "support/config_lines.hh"
+#include "support/scripted.hh"
+#include "support/temp_dir.hh"
+
+namespace vortelin {
+namespace {
+
+using testing::Key;
+using testing::RowText;
+using testing::RunWith;
+using testing::TempDir;
+using namespace std::string_literals;
+
+const std::string kHeader = "ECHO OFF\r\nCLS\r\n";
+const std::string kTrailer = "C:\r\nCD\\NIXAR\r\n";
+const std::string kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
+
+std::string Script(std::vector<std::string> action_lines) {
+  std::string s = kHeader;
+  for (const auto& l : action_lines) s += l + "\r\n";
+  return s + kTrailer;
+}
+
+// A colour map in which every cell's attribute tells its position.
+std::string PatternColours(std::size_t size = 2000) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0x80 | ((i * 13) % 128));
+  return bytes;
+}
+
+struct MenuFolder {
+  MenuFolder() {
+    dir.Write("VORTELIN.SCR", PatternColours());
+    dir.Write("VORTELIN.CFG", testing::StandardConfig());
+  }
+  TempDir dir;
+};
+
+TEST(KeyInput, UpperCasesAToZOnly) {
+  for (int c = 0; c < 256; ++c) {
+    const auto key = static_cast<std::uint8_t>(c);
+    const int expected = c >= 'a' && c <= 'z' ? c - 32 : c;
+    EXPECT_EQ(UpperCaseKey(key), expected) << c;
+  }
+}
+
+TEST(RunSequence, EveryActionWritesItsScript) {
+  const std::string ignored(1000, '1');
+  const struct {
+    std::string keys;
+    std::string script;
+  } cases[] = {
+      {"Q", Script({})},
+      {"q", Script({})},
+      {"E", Script({"q"})},
+      {"l", Script({"list"})},
+      {"S", Script({"special"})},
+      {"t", Script({"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"})},
+      {"DZ", Script({"gsz port 1 ha both rz -rr c:\\phone-d\\"})},
+      {"dy", Script({"gsz port 1 ha both rb -r -g c:\\phone-d\\"})},
+      {"DP", Script({"MPT hs p1 r c:\\phone-d\\"})},
+      {"Uz", Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
+      {"UY", Script({"gsz port 1 sb ha both -r @C:/NIXAR/FILES.UP"})},
+      {"up", Script({"MPT hs p1 s @C:/NIXAR/FILES.UP"})},
+      {"0123\r\x1bZYPX`{\xe0" + ignored + "Q", Script({})},
+      {"DQ" "Q", Script({})},
+      {"DXUZ", Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
+      {"U\rX" "DQDy", Script({"gsz port 1 ha both rb -r -g c:\\phone-d\\"})},
+  };
+  for (const auto& c : cases) {
+    MenuFolder s;
+    s.dir.Write("VESK.BAT", std::string(300, 'o'));
+    const auto outcome = RunWith(s.dir, c.keys);
+    EXPECT_EQ(outcome.result.exit_status, kExitNormal) << c.keys;
+    EXPECT_FALSE(outcome.ran_dry) << c.keys;
+    EXPECT_EQ(s.dir.Read("VESK.BAT"), c.script) << c.keys;
+    EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << c.keys;
+  }
+  MenuFolder s;
+  RunWith(s.dir, "Q");
+  EXPECT_EQ(s.dir.Read("VESK.BAT").size(), 29u);
+}
+
+TEST(RunSequence, TwoCharacterKeysActByTheirScanCode) {
+  const auto with_scan = [](std::vector<Key> keys) { return keys; };
+  const struct {
+    const char* name;
+    std::vector<Key> keys;
+    std::string script;
+  } cases[] = {
+      {"Page Down quits", {Key::Scan(81)}, Script({})},
+      {"Alt+F10 quits", {Key::Scan(113)}, Script({})},
+      {"Delete is Special", {Key::Scan(83)}, Script({"special"})},
+      {"Ctrl+Left is Special", {Key::Scan(115)}, Script({"special"})},
+      {"Shift+F1 tags", {Key::Scan(84)}, Script({"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"})},
+      {"Ctrl+Right tags", {Key::Scan(116)}, Script({"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"})},
+      {"Shift+F2 uploads", {Key::Scan(85), Key::Char('z')}, Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
+      {"Ctrl+End uploads", {Key::Scan(117), Key::Char('P')}, Script({"MPT hs p1 s @C:/NIXAR/FILES.UP"})},
+      {"F10 downloads", {Key::Scan(68), Key::Char('Z')}, Script({"gsz port 1 ha both rz -rr c:\\phone-d\\"})},
+      {"Ctrl+F7 downloads", {Key::Scan(100), Key::Char('P')}, Script({"MPT hs p1 r c:\\phone-d\\"})},
+      {"Ctrl+F8 edits", {Key::Scan(101)}, Script({"q"})},
+      {"Alt+F5 lists", {Key::Scan(108)}, Script({"list"})},
+      {"arrows, Home, F1 and Alt+letter ignored",
+       {Key::Scan(72), Key::Scan(80), Key::Scan(75), Key::Scan(77), Key::Scan(71), Key::Scan(59),
+        Key::Scan(30), Key::Char('Q')},
+       Script({})},
+      {"in the window, Page Down cancels then quits", {Key::Char('D'), Key::Scan(81)}, Script({})},
+      {"in the window, F10 cancels then opens it again",
+       {Key::Char('U'), Key::Scan(68), Key::Char('Y')}, Script({"gsz port 1 ha both rb -r -g c:\\phone-d\\"})},
+      {"in the window, Down cancels and P is then ignored",
+       {Key::Char('D'), Key::Scan(80), Key::Char('E')}, Script({"q"})},
+  };
+  for (const auto& c : cases) {
+    MenuFolder s;
+    const auto outcome = RunWith(s.dir, with_scan(c.keys));
+    EXPECT_EQ(outcome.result.exit_status, kExitNormal) << c.name;
+    EXPECT_EQ(s.dir.Read("VESK.BAT"), c.script) << c.name;
+  }
+}
+
+TEST(RunSequence, MenuScreenWhileWaiting) {
+  MenuFolder s;
+  const auto outcome = RunWith(s.dir, "Q");
+  const TextScreen& screen = outcome.screen;
+  const std::string colours = PatternColours();
+  EXPECT_EQ(RowText(screen, 11, 9, 14), "Editor");
+  EXPECT_EQ(RowText(screen, 25), std::string(80, ' '));
+  for (int cell = 0; cell < kScreenCells - 1; ++cell) {
+    ASSERT_EQ(screen.Cell(cell).attribute.value,
+              static_cast<std::uint8_t>(colours[static_cast<std::size_t>(cell)]));
+  }
+  EXPECT_EQ(screen.At(25, 80), (ScreenCell{' ', kBlackOnBlack}));
+  EXPECT_TRUE(screen.CursorHidden());
+}
+
+TEST(RunSequence, ColourFileCases) {
+  const auto screen_for = [](const std::string* colours) {
+    MenuFolder s;
+    std::filesystem::remove(s.dir.path() / "VORTELIN.SCR");
+    if (colours) s.dir.Write("VORTELIN.SCR", *colours);
+    auto outcome = RunWith(s.dir, "Q");
+    EXPECT_EQ(outcome.result.exit_status, kExitNormal);
+    return std::pair{outcome.screen, s.dir.Read("VESK.BAT")};
+  };
+  const std::string full = PatternColours(2000);
+  const std::string longer = PatternColours(2100);
+  const std::string short_map = PatternColours(1000);
+  const std::string empty;
+
+  EXPECT_EQ(screen_for(&full), screen_for(&longer));
+
+  const auto [short_screen, short_script] = screen_for(&short_map);
+  EXPECT_EQ(short_script, Script({}));
+  for (int cell = 0; cell < kScreenCells - 1; ++cell) {
+    const std::uint8_t expected =
+        cell < 1000 ? static_cast<std::uint8_t>(short_map[static_cast<std::size_t>(cell)]) : 0x20;
+    ASSERT_EQ(short_screen.Cell(cell).attribute.value, expected) << cell;
+  }
+  EXPECT_EQ(short_screen.At(25, 80).attribute, kBlackOnBlack);
+
+  for (const std::string* missing : {static_cast<const std::string*>(nullptr), &empty}) {
+    const auto [screen, script] = screen_for(missing);
+    EXPECT_EQ(RowText(screen, 4, 29, 55), "MISSING FILE \"VORTELIN.SCR\"");
+    EXPECT_EQ(script, kNoticeScript);
+  }
+}
+
+TEST(RunSequence, Notices) {
+  const struct {
+    const char* name;
+    bool colours;
+    bool config;
+    std::string first_line;
+  } cases[] = {
+      {"colour file missing", false, true, "MISSING FILE \"VORTELIN.SCR\""},
+      {"both missing", false, false, "MISSING FILE \"VORTELIN.SCR\""},
+      {"configuration missing", true, false, "MISSING CONFIGURATION"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (c.colours) dir.Write("VORTELIN.SCR", PatternColours());
+    if (c.config) dir.Write("VORTELIN.CFG", testing::StandardConfig());
+    dir.Write("VESK.BAT", "OLD");
+    // A two-character key ends the notice with its first character.
+    testing::TestInterrupts interrupts;
+    testing::ScriptedKeyboard keyboard(interrupts, {Key::Scan(81)});
+    testing::RecordingDisplay display;
+    const RunResult result = RunMenu({keyboard, display, interrupts, dir.directory()});
+    EXPECT_EQ(result.exit_status, kExitNormal) << c.name;
+    EXPECT_EQ(keyboard.left(), 1u) << c.name << ": the scan code is never read";
+    EXPECT_EQ(dir.Read("VESK.BAT"), kNoticeScript) << c.name;
+    EXPECT_EQ(dir.Read("VESK.BAT").size(), 22u);
+
+    TextScreen expected;
+    expected.ClearScreen();
+    expected.DisplayAt(ScreenPosition("0429"), c.first_line, kBlinkingLightGrey);
+    expected.DisplayAt(ScreenPosition("0630"), "HIT ANY KEY TO EXIT", kLightGreyOnBlack);
+    expected.ParkCursor();
+    EXPECT_EQ(display.Last(), expected) << c.name;
+  }
+}
+
+TEST(RunSequence, ConfigurationNotOpenedWithoutColours) {
+  // The same check points with and without a configuration file: it is
+  // never opened when the colour file is missing.
+  TempDir with_config;
+  with_config.Write("VORTELIN.CFG", testing::StandardConfig());
+  TempDir without;
+  EXPECT_EQ(RunWith(with_config, "x").check_points, RunWith(without, "x").check_points);
+}
+
+TEST(RunSequence, ProtocolWindowCancelLeavesTheBandBlank) {
+  MenuFolder s;
+  testing::TestInterrupts interrupts;
+  testing::ScriptedKeyboard keyboard(interrupts, "DQUZ");
+  testing::RecordingDisplay display;
+  RunMenu({keyboard, display, interrupts, s.dir.directory()});
+  // Frames: menu, window, after the cancel, window again, end.
+  ASSERT_EQ(display.frames.size(), 5u);
+  const TextScreen& menu = display.frames[0];
+  const TextScreen& first = display.frames[1];
+  const TextScreen& erased = display.frames[2];
+  const TextScreen& second = display.frames[3];
+  EXPECT_EQ(first.At(20, 28), menu.At(20, 28)) << "around the fields, the menu's colours";
+  EXPECT_EQ(RowText(first, 19, 30, 50), testing::Cp437("║ P R O T O C O L S ║"));
+  for (int row = 18; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell expected =
+          column <= 60 ? (row == 25 && column == 80 ? ScreenCell{} : ScreenCell{' ', kProtocolPrompt})
+                       : (row == 25 && column == 80 ? ScreenCell{' ', kBlackOnBlack} : menu.At(row, column));
+      ASSERT_EQ(erased.At(row, column), expected) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(RowText(erased, 22, 77, 80), "Quit");
+  for (const int column : {27, 28, 29, 51, 55, 60}) {
+    EXPECT_EQ(second.At(20, column), (ScreenCell{' ', kProtocolPrompt})) << column;
+  }
+  for (int row = 18; row <= 25; ++row) {
+    EXPECT_EQ(RowText(second, row, 30, 50), RowText(first, row, 30, 50)) << "the same window again";
+  }
+  EXPECT_EQ(display.Last(), second) << "the window stays after Z";
+}
+
+TEST(ProcessFrame, InterruptAtAnyCheckPointLeavesTheOldScript) {
+  const struct {
+    const char* name;
+    bool colours;
+    std::string keys;
+  } paths[] = {
+      {"upload", true, "UZ"},
+      {"cancel, tag", true, "D\rT"},
+      {"ignored keys, quit", true, "12Q"},
+      {"notice", false, "x"},
+  };
+  for (const auto& path : paths) {
+    MenuFolder s;
+    if (!path.colours) std::filesystem::remove(s.dir.path() / "VORTELIN.SCR");
+    const int total = RunWith(s.dir, path.keys).check_points;
+    ASSERT_GT(total, 5) << path.name;
+    for (int k = 0; k < total; ++k) {
+      s.dir.Write("VESK.BAT", "OLD");
+      const auto outcome = RunWith(s.dir, path.keys, k);
+      EXPECT_EQ(outcome.result.exit_status, kExitInterrupted) << path.name << " at " << k;
+      EXPECT_EQ(s.dir.Read("VESK.BAT"), "OLD") << path.name << " at " << k;
+      EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG" + std::string(path.colours ? " VORTELIN.SCR" : ""))
+          << path.name << " at " << k;
+    }
+  }
+}
+
+TEST(ProcessFrame, CtrlCEndsTheRunWithoutAScript) {
+  const struct {
+    const char* name;
+    bool colours;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"at the menu", true, {Key::Interrupt()}},
+      {"after ignored keys", true, {Key::Char('1'), Key::Interrupt(), Key::Char('Q')}},
+      {"in the protocol window", true, {Key::Char('D'), Key::Interrupt(), Key::Char('Z')}},
+      {"at a notice", false, {Key::Interrupt()}},
+  };
+  for (const auto& c : cases) {
+    MenuFolder s;
+    if (!c.colours) std::filesystem::remove(s.dir.path() / "VORTELIN.SCR");
+    s.dir.Write("VESK.BAT", "OLD");
+    const auto outcome = RunWith(s.dir, c.keys);
+    EXPECT_EQ(outcome.result.exit_status, kExitInterrupted) << c.name;
+    EXPECT_EQ(s.dir.Read("VESK.BAT"), "OLD") << c.name;
+  }
+  MenuFolder s;
+  const auto outcome = RunWith(s.dir, {Key::Char('U'), Key::Interrupt()});
+  EXPECT_EQ(RowText(outcome.screen, 19, 30, 50), testing::Cp437("║ P R O T O C O L S ║"))
+      << "the window stays on the screen";
+}
+
+TEST(ProcessFrame, ScriptThatCannotBeWrittenEndsWithStatusOne) {
+  MenuFolder s;
+  std::filesystem::create_directory(s.dir.path() / "VESK.BAT");
+  const auto outcome = RunWith(s.dir, "Q");
+  EXPECT_EQ(outcome.result.exit_status, kExitScriptNotWritten);
+  EXPECT_EQ(outcome.result.diagnostic, "vortelin: cannot write VESK.BAT: Is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory(s.dir.path() / "VESK.BAT"));
+  EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
+}
+
+TEST(ProcessFrame, WriteFailingPartWayLeavesThePreviousScript) {
+  MenuFolder s;
+  s.dir.Write("VESK.BAT", "OLD");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{20, 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto outcome = RunWith(s.dir, "T");
+    const bool message_ok =
+        outcome.result.diagnostic == "vortelin: cannot write VESK.BAT: File too large";
+    _exit(message_ok ? outcome.result.exit_status : 99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitScriptNotWritten);
+  EXPECT_EQ(s.dir.Read("VESK.BAT"), "OLD");
+  EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+}  // namespace
+}  // namespace vortelin

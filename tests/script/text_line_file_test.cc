@@ -1,0 +1,246 @@
+#include "script/text_line_file.hh"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.hh"
+
+namespace vortelin {
+namespace {
+
+using testing::TempDir;
+using namespace std::string_literals;
+
+struct ReadResult {
+  std::string record;  // trailing spaces trimmed; the record is always 80 wide
+  std::string status;
+  bool operator==(const ReadResult&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadResult& r) {
+  return out << "{\"" << r.record << "\", " << r.status << "}";
+}
+
+// Reads a file made of `bytes` until end of file (and once more after it).
+std::vector<ReadResult> ReadAll(std::string_view bytes) {
+  TempDir dir;
+  dir.Write("IN.TXT", bytes);
+  TextLineFile file(dir.directory());
+  file.name().Assign("IN.TXT");
+  file.OpenInput();
+  EXPECT_EQ(file.status().Code(), "00");
+  std::vector<ReadResult> results;
+  for (int guard = 0; guard < 100; ++guard) {
+    file.ReadNextLine();
+    results.push_back({std::string(file.record().Trimmed()), std::string(file.status().Code())});
+    if (file.status().First() == '1') break;
+  }
+  file.ReadNextLine();
+  EXPECT_EQ(file.status().Code(), "10") << "reads after the end keep reporting end of file";
+  EXPECT_EQ(file.record().Trimmed(), results.back().record) << "and keep the record";
+  file.Close();
+  return results;
+}
+
+// The failure status keeps its reason byte to itself.
+std::vector<ReadResult> Normalised(std::vector<ReadResult> results) {
+  for (auto& r : results) {
+    if (r.status[0] == '9') r.status = "9?";
+  }
+  return results;
+}
+
+TEST(TextLineFileRead, LineRules) {
+  const std::string a72(72, 'a');
+  const std::string b80(80, 'b');
+  const std::string u100 = "UPLO" + std::string(76, 'x') + "COMM tail";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<ReadResult> expected;
+  } cases[] = {
+      {"CR LF lines", "AB\r\nCD\r\n", {{"AB", "00"}, {"CD", "00"}, {"", "10"}}},
+      {"empty lines", "\r\n\r\nX\r\n", {{"", "00"}, {"", "00"}, {"X", "00"}, {"", "10"}}},
+      {"lone CR and LF CR end lines", "A\rB\n\rC\r", {{"A", "00"}, {"B", "00"}, {"C", "00"}, {"", "10"}}},
+      {"LF alone is skipped", "ab\ncd\n", {{"abcd", "10"}}},
+      {"last line without CR", "A\r\nB", {{"A", "00"}, {"B", "10"}}},
+      {"empty file", "", {{"", "10"}}},
+      {"Ctrl-Z ends reading", "AB\r\nCD\x1a" "EF\r\n", {{"AB", "00"}, {"CD", "10"}}},
+      {"0 byte escapes the next", "A\0\rB\0\x1a\r\n"s, {{"A\rB\x1a", "00"}, {"", "10"}}},
+      {"0 byte escapes 0", "\0\0X\r"s, {{"\0X"s, "00"}, {"", "10"}}},
+      {"0 as last byte fails", "OK\r\nA\0"s, {{"OK", "00"}, {"A", "9?"}, {"A", "10"}}},
+      {"80 characters then CR LF", b80 + "\r\n", {{b80, "00"}, {"", "10"}}},
+      {"80 characters then end", b80, {{b80, "10"}}},
+      {"longer line split", u100 + "\r\n", {{u100.substr(0, 80), "00"}, {"COMM tail", "00"}, {"", "10"}}},
+      {"other bytes unchanged", "\x01\x7f\x80\xff\x1b\r", {{"\x01\x7f\x80\xff\x1b", "00"}, {"", "10"}}},
+      {"tab in 73 to 80 fills the record, CR left over", a72 + "\t\r\n",
+       {{a72, "00"}, {"", "00"}, {"", "10"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Normalised(ReadAll(c.bytes)), c.expected) << c.name;
+  }
+}
+
+TEST(TextLineFileRead, TabsReachTheNextTabStop) {
+  const auto column_of_x = [](std::string_view bytes) {
+    TempDir dir;
+    dir.Write("T", bytes);
+    TextLineFile file(dir.directory());
+    file.name().Assign("T");
+    file.OpenInput();
+    file.ReadNextLine();
+    return file.record().View().find('X') + 1;
+  };
+  EXPECT_EQ(column_of_x("SPEC\t\t\t    X\r\n"), 29u);
+  EXPECT_EQ(column_of_x("SPEC\t\t\t\tX\r\n"), 33u);
+  EXPECT_EQ(column_of_x("\tX\r\n"), 9u);
+  EXPECT_EQ(column_of_x("1234567\tX\r\n"), 9u);
+  EXPECT_EQ(column_of_x("12345678\tX\r\n"), 17u);
+}
+
+TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
+  TempDir dir;
+  TextLineFile file(dir.directory());
+  file.name().Assign("ABSENT.CFG");
+  file.OpenInput();
+  EXPECT_EQ(file.status().First(), '9');
+  file.ReadNextLine();
+  EXPECT_EQ(file.status().First(), '9') << "reading a file that is not open";
+
+  std::filesystem::create_directory(dir.path() / "DIR.CFG");
+  file.name().Assign("DIR.CFG");
+  file.OpenInput();
+  ASSERT_EQ(file.status().Code(), "00");
+  file.ReadNextLine();
+  EXPECT_EQ(file.status().First(), '9') << "a failed read";
+  EXPECT_EQ(file.record(), LineRecord{});
+  file.ReadNextLine();
+  EXPECT_EQ(file.status().Code(), "10") << "the read after a failure ends the file";
+
+  file.name().Assign("");
+  file.OpenInput();
+  EXPECT_EQ(file.status().First(), '9') << "an empty name";
+}
+
+TEST(TextLineFileRead, NameEndsAtTheFirstSpaceOrZeroByte) {
+  TempDir dir;
+  dir.Write("A.CFG", "X\r");
+  TextLineFile file(dir.directory());
+  for (const std::string& name : {"A.CFG   junk"s, "A.CFG\0junk"s}) {
+    file.name().Assign(name);
+    file.OpenInput();
+    EXPECT_EQ(file.status().Code(), "00");
+    file.Close();
+  }
+}
+
+std::string WriteRecords(const std::vector<std::string>& records) {
+  TempDir dir;
+  TextLineFile file(dir.directory());
+  file.name().Assign("OUT.BAT");
+  file.OpenOutput();
+  for (const auto& text : records) {
+    file.record().Assign(text);
+    file.WriteLine();
+    EXPECT_EQ(file.status().Code(), "00");
+  }
+  file.Close();
+  EXPECT_EQ(file.status().Code(), "00");
+  return dir.Read("OUT.BAT");
+}
+
+TEST(TextLineFileWrite, WriteRule) {
+  const struct {
+    std::string record;
+    std::string bytes;
+  } cases[] = {
+      {"ECHO OFF", "ECHO OFF\r\n"},
+      {"", "\r\n"},
+      {"  a  b   ", "  a  b\r\n"},
+      {"A\x01" "B", "A\0\x01" "B\r\n"s},
+      {"\x1a\x1b\r\t", "\0\x1a\x1b\0\r\0\t\r\n"s},
+      {"\0"s, "\0\0\r\n"s},
+      {std::string(80, 'z'), std::string(80, 'z') + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteRecords({c.record}), c.bytes);
+  }
+}
+
+TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
+  std::mt19937 random(7);
+  const std::string alphabet = "AZ az09 \t\r\n\x1a"s + '\0' + "\x01\x1b\x7f\xff";
+  std::vector<std::string> records;
+  for (int i = 0; i < 200; ++i) {
+    std::string r(random() % 81, ' ');
+    for (auto& c : r) c = alphabet[random() % alphabet.size()];
+    records.push_back(r);
+  }
+  const std::string bytes = WriteRecords(records);
+  TempDir dir;
+  dir.Write("BACK", bytes);
+  TextLineFile file(dir.directory());
+  file.name().Assign("BACK");
+  file.OpenInput();
+  for (const auto& r : records) {
+    file.ReadNextLine();
+    ASSERT_EQ(file.status().Code(), "00");
+    ASSERT_EQ(file.record(), LineRecord(r));
+  }
+  file.ReadNextLine();
+  EXPECT_EQ(file.status().Code(), "10");
+}
+
+TEST(TextLineFileWrite, ReplacesWholeOnCloseOnly) {
+  TempDir dir;
+  dir.Write("OUT.BAT", std::string(500, 'o'));
+  TextLineFile file(dir.directory());
+  file.name().Assign("OUT.BAT");
+  file.OpenOutput();
+  file.record().Assign("NEW");
+  file.WriteLine();
+  EXPECT_EQ(dir.Read("OUT.BAT"), std::string(500, 'o')) << "nothing replaced before the close";
+  file.Close();
+  EXPECT_EQ(dir.Read("OUT.BAT"), "NEW\r\n") << "no trace of the longer old file";
+  EXPECT_EQ(dir.Listing(), "OUT.BAT") << "no temporary file left";
+
+  file.WriteLine();
+  EXPECT_EQ(file.status().First(), '9') << "writing a closed file";
+  file.Close();
+  EXPECT_EQ(file.status().First(), '9') << "closing a closed file";
+}
+
+TEST(TextLineFileWrite, UnfinishedOutputIsDropped) {
+  TempDir dir;
+  dir.Write("OUT.BAT", "OLD\r\n");
+  {
+    TextLineFile file(dir.directory());
+    file.name().Assign("OUT.BAT");
+    file.OpenOutput();
+    file.record().Assign("HALF");
+    file.WriteLine();
+  }
+  EXPECT_EQ(dir.Read("OUT.BAT"), "OLD\r\n");
+  EXPECT_EQ(dir.Listing(), "OUT.BAT");
+}
+
+TEST(TextLineFileWrite, ReplacesALinkInsteadOfFollowingIt) {
+  TempDir dir;
+  dir.Write("ELSEWHERE", "keep");
+  std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "OUT.BAT");
+  TextLineFile file(dir.directory());
+  file.name().Assign("OUT.BAT");
+  file.OpenOutput();
+  file.Close();
+  EXPECT_EQ(file.status().Code(), "00");
+  EXPECT_EQ(dir.Read("ELSEWHERE"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "OUT.BAT"));
+  EXPECT_EQ(dir.Read("OUT.BAT"), "");
+}
+
+}  // namespace
+}  // namespace vortelin
