@@ -45,8 +45,14 @@ class KeyDecoder {
   bool TakeInterrupt();
 
  private:
+  // Decodes every complete key at the front of pending_; with
+  // `input_paused`, what is left is resolved or dropped as well.
+  void Decode(bool input_paused);
+
   TerminalDialect dialect_;
-  std::string pending_;
+  std::string pending_;  // an incomplete key only, never longer than a cap
+  // Inside a sequence too long to hold: its remaining bytes are dropped.
+  bool skipping_sequence_ = false;
   std::deque<std::uint8_t> keys_;
   bool interrupt_ = false;
 };

@@ -1,0 +1,655 @@
+#include "platform/key_decoder.hh"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "screens/cp437.hh"
+
+namespace vortelin {
+namespace {
+
+// ---------------------------------------------------------------------------
+// What a key delivers under the compatible read.
+
+struct PcKey {
+  enum Kind : std::uint8_t { kNothing, kChar, kScan, kInterrupt };
+  Kind kind;
+  std::uint8_t code;
+};
+
+constexpr PcKey kNo{PcKey::kNothing, 0};
+// Ctrl+C and Ctrl+Break: the interrupt request, with 13 left in the stream.
+constexpr PcKey kBreak{PcKey::kInterrupt, 0};
+constexpr PcKey Char(int c) { return {PcKey::kChar, static_cast<std::uint8_t>(c)}; }
+constexpr PcKey Scan(int n) { return {PcKey::kScan, static_cast<std::uint8_t>(n)}; }
+
+// Modifier bits, as in the xterm and kitty parameter (value - 1).
+constexpr unsigned kShift = 1;
+constexpr unsigned kAlt = 2;
+constexpr unsigned kCtrl = 4;
+
+// One key and what it gives alone and with each modifier.
+struct KeyRow {
+  PcKey plain, shift, ctrl, alt;
+};
+
+// The BIOS order: Alt wins over Ctrl, Ctrl over Shift.
+constexpr PcKey Pick(const KeyRow& row, unsigned mods) {
+  if (mods & kAlt) return row.alt;
+  if (mods & kCtrl) return row.ctrl;
+  if (mods & kShift) return row.shift;
+  return row.plain;
+}
+
+constexpr KeyRow kNoKey{kNo, kNo, kNo, kNo};
+// A character with no modified forms: typed text, keypad text keys.
+constexpr KeyRow Text(int c) { return {Char(c), Char(c), kNo, kNo}; }
+
+// ---------------------------------------------------------------------------
+// Key rows. Cursor and editing keys take the grey block's meaning whatever
+// block sent them; their Alt forms and Ctrl+Up/Down/Ins/Del exist only for
+// the enhanced read.
+
+constexpr KeyRow kUp{Scan(72), Scan(72), kNo, kNo};
+constexpr KeyRow kDown{Scan(80), Scan(80), kNo, kNo};
+constexpr KeyRow kLeft{Scan(75), Scan(75), Scan(115), kNo};
+constexpr KeyRow kRight{Scan(77), Scan(77), Scan(116), kNo};
+constexpr KeyRow kHome{Scan(71), Scan(71), Scan(119), kNo};
+constexpr KeyRow kEnd{Scan(79), Scan(79), Scan(117), kNo};
+constexpr KeyRow kPageUp{Scan(73), Scan(73), Scan(132), kNo};
+constexpr KeyRow kPageDown{Scan(81), Scan(81), Scan(118), kNo};
+constexpr KeyRow kInsert{Scan(82), Scan(82), kNo, kNo};
+constexpr KeyRow kDelete{Scan(83), Scan(83), kNo, kNo};
+constexpr KeyRow kKeypad5 = kNoKey;  // without NumLock: enhanced read only
+constexpr KeyRow kF11 = kNoKey;      // F11 and F12: enhanced read only
+constexpr KeyRow kF12 = kNoKey;
+constexpr KeyRow kPause{kNo, kNo, kBreak, kNo};  // Ctrl+Pause is Ctrl+Break
+
+constexpr KeyRow kEnter{Char(13), Char(13), Char(10), kNo};
+constexpr KeyRow kKeypadEnter = kEnter;
+constexpr KeyRow kEscape{Char(27), Char(27), Char(27), kNo};
+constexpr KeyRow kBackspace{Char(8), Char(8), Char(127), kNo};
+constexpr KeyRow kTab{Char(9), Scan(15), kNo, kNo};
+
+constexpr KeyRow kFunctionKeys[10] = {
+    {Scan(59), Scan(84), Scan(94), Scan(104)},   // F1
+    {Scan(60), Scan(85), Scan(95), Scan(105)},   // F2
+    {Scan(61), Scan(86), Scan(96), Scan(106)},   // F3
+    {Scan(62), Scan(87), Scan(97), Scan(107)},   // F4
+    {Scan(63), Scan(88), Scan(98), Scan(108)},   // F5
+    {Scan(64), Scan(89), Scan(99), Scan(109)},   // F6
+    {Scan(65), Scan(90), Scan(100), Scan(110)},  // F7
+    {Scan(66), Scan(91), Scan(101), Scan(111)},  // F8
+    {Scan(67), Scan(92), Scan(102), Scan(112)},  // F9
+    {Scan(68), Scan(93), Scan(103), Scan(113)},  // F10
+};
+constexpr const KeyRow& F(int n) { return kFunctionKeys[n - 1]; }
+
+// The main keyboard on a US layout: unshifted and shifted character, then
+// Ctrl and Alt. Alt+letter, digit, - and = give the Alt scan code; Alt with
+// other punctuation only reaches the enhanced read; Alt+Space is a space.
+constexpr KeyRow kMainKeys[] = {
+    {Char('a'), Char('A'), Char(1), Scan(30)},
+    {Char('b'), Char('B'), Char(2), Scan(48)},
+    {Char('c'), Char('C'), kBreak, Scan(46)},
+    {Char('d'), Char('D'), Char(4), Scan(32)},
+    {Char('e'), Char('E'), Char(5), Scan(18)},
+    {Char('f'), Char('F'), Char(6), Scan(33)},
+    {Char('g'), Char('G'), Char(7), Scan(34)},
+    {Char('h'), Char('H'), Char(8), Scan(35)},
+    {Char('i'), Char('I'), Char(9), Scan(23)},
+    {Char('j'), Char('J'), Char(10), Scan(36)},
+    {Char('k'), Char('K'), Char(11), Scan(37)},
+    {Char('l'), Char('L'), Char(12), Scan(38)},
+    {Char('m'), Char('M'), Char(13), Scan(50)},
+    {Char('n'), Char('N'), Char(14), Scan(49)},
+    {Char('o'), Char('O'), Char(15), Scan(24)},
+    {Char('p'), Char('P'), Char(16), Scan(25)},
+    {Char('q'), Char('Q'), Char(17), Scan(16)},
+    {Char('r'), Char('R'), Char(18), Scan(19)},
+    {Char('s'), Char('S'), Char(19), Scan(31)},
+    {Char('t'), Char('T'), Char(20), Scan(20)},
+    {Char('u'), Char('U'), Char(21), Scan(22)},
+    {Char('v'), Char('V'), Char(22), Scan(47)},
+    {Char('w'), Char('W'), Char(23), Scan(17)},
+    {Char('x'), Char('X'), Char(24), Scan(45)},
+    {Char('y'), Char('Y'), Char(25), Scan(21)},
+    {Char('z'), Char('Z'), Char(26), Scan(44)},
+    {Char('1'), Char('!'), kNo, Scan(120)},
+    {Char('2'), Char('@'), Scan(3), Scan(121)},
+    {Char('3'), Char('#'), kNo, Scan(122)},
+    {Char('4'), Char('$'), kNo, Scan(123)},
+    {Char('5'), Char('%'), kNo, Scan(124)},
+    {Char('6'), Char('^'), Char(30), Scan(125)},
+    {Char('7'), Char('&'), kNo, Scan(126)},
+    {Char('8'), Char('*'), kNo, Scan(127)},
+    {Char('9'), Char('('), kNo, Scan(128)},
+    {Char('0'), Char(')'), kNo, Scan(129)},
+    {Char('-'), Char('_'), Char(31), Scan(130)},
+    {Char('='), Char('+'), kNo, Scan(131)},
+    {Char('['), Char('{'), Char(27), kNo},
+    {Char(']'), Char('}'), Char(29), kNo},
+    {Char(';'), Char(':'), kNo, kNo},
+    {Char('\''), Char('"'), kNo, kNo},
+    {Char('`'), Char('~'), kNo, kNo},
+    {Char('\\'), Char('|'), Char(28), kNo},
+    {Char(','), Char('<'), kNo, kNo},
+    {Char('.'), Char('>'), kNo, kNo},
+    {Char('/'), Char('?'), kNo, kNo},
+    {Char(' '), Char(' '), Char(' '), Char(' ')},
+};
+
+// The row of a printable ASCII character, and whether it is the shifted one.
+struct MainKey {
+  KeyRow row;
+  unsigned mods;
+};
+std::optional<MainKey> FindMainKey(std::uint32_t c) {
+  for (const KeyRow& row : kMainKeys) {
+    if (row.plain.code == c) return MainKey{row, 0};
+  }
+  for (const KeyRow& row : kMainKeys) {
+    if (row.shift.code == c) return MainKey{row, kShift};
+  }
+  return std::nullopt;
+}
+
+// A C0 control byte or DEL. Alone it is its own code, except NUL (Ctrl+2,
+// `0,3`), ETX (Ctrl+C, the interrupt) and DEL (Backspace, 8). After an ESC,
+// Ctrl+Alt+letter reads as Alt+letter; Alt with Backspace, Tab, Enter and
+// the rest reaches only the enhanced read.
+KeyRow ControlKey(std::uint8_t b) {
+  PcKey alone = Char(b);
+  if (b == 0x00) alone = Scan(3);
+  if (b == 0x03) alone = kBreak;
+  if (b == 0x7F) alone = Char(8);
+  PcKey with_alt = kNo;
+  if (b >= 0x01 && b <= 0x1A && b != 0x08 && b != 0x09 && b != 0x0D) {
+    with_alt = kMainKeys[b - 1].alt;
+  }
+  return {alone, alone, alone, with_alt};
+}
+
+// ---------------------------------------------------------------------------
+// Sequence tables.
+
+// CSI or SS3, then (optionally 1;m) and a final letter.
+struct FinalKey {
+  char final;
+  KeyRow row;
+  unsigned implied;  // modifiers the form itself stands for
+};
+
+constexpr FinalKey kCsiFinals[] = {
+    {'A', kUp, 0},        {'B', kDown, 0},      {'C', kRight, 0},     {'D', kLeft, 0},
+    {'H', kHome, 0},      {'F', kEnd, 0},       {'E', kKeypad5, 0},   {'G', kKeypad5, 0},
+    {'P', F(1), 0},       {'Q', F(2), 0},       {'R', F(3), 0},       {'S', F(4), 0},
+    {'Z', kTab, kShift},  // Shift+Tab
+    // rxvt: Shift+arrow
+    {'a', kUp, kShift},   {'b', kDown, kShift}, {'c', kRight, kShift}, {'d', kLeft, kShift},
+};
+
+constexpr FinalKey kSs3Finals[] = {
+    {'A', kUp, 0},       {'B', kDown, 0},      {'C', kRight, 0},      {'D', kLeft, 0},
+    {'H', kHome, 0},     {'F', kEnd, 0},       {'E', kKeypad5, 0},
+    {'P', F(1), 0},      {'Q', F(2), 0},       {'R', F(3), 0},        {'S', F(4), 0},
+    // rxvt: Ctrl+arrow
+    {'a', kUp, kCtrl},   {'b', kDown, kCtrl},  {'c', kRight, kCtrl},  {'d', kLeft, kCtrl},
+    // Application keypad mode
+    {'M', kKeypadEnter, 0}, {'X', Text('='), 0}, {'j', Text('*'), 0}, {'k', Text('+'), 0},
+    {'l', Text(','), 0}, {'m', Text('-'), 0},  {'n', Text('.'), 0},   {'o', Text('/'), 0},
+    {'p', Text('0'), 0}, {'q', Text('1'), 0},  {'r', Text('2'), 0},   {'s', Text('3'), 0},
+    {'t', Text('4'), 0}, {'u', Text('5'), 0},  {'v', Text('6'), 0},   {'w', Text('7'), 0},
+    {'x', Text('8'), 0}, {'y', Text('9'), 0},
+};
+
+// Linux console: ESC [ [ A to E.
+constexpr FinalKey kLinuxFunctionKeys[] = {
+    {'A', F(1), 0}, {'B', F(2), 0}, {'C', F(3), 0}, {'D', F(4), 0}, {'E', F(5), 0},
+};
+
+// CSI n ~ (VT220, xterm, Linux console, rxvt). Numbers 23 and up mean F11
+// and beyond for xterm and its kin, shifted F1 to F10 for rxvt and the
+// Linux console.
+enum class Dialects : std::uint8_t { kAll, kXtermOnly, kRxvtOnly };
+struct TildeKey {
+  std::uint32_t number;
+  KeyRow row;
+  unsigned implied;
+  Dialects dialects;
+};
+
+constexpr TildeKey kTildeKeys[] = {
+    {1, kHome, 0, Dialects::kAll},       {2, kInsert, 0, Dialects::kAll},
+    {3, kDelete, 0, Dialects::kAll},     {4, kEnd, 0, Dialects::kAll},
+    {5, kPageUp, 0, Dialects::kAll},     {6, kPageDown, 0, Dialects::kAll},
+    {7, kHome, 0, Dialects::kAll},       {8, kEnd, 0, Dialects::kAll},
+    {11, F(1), 0, Dialects::kAll},       {12, F(2), 0, Dialects::kAll},
+    {13, F(3), 0, Dialects::kAll},       {14, F(4), 0, Dialects::kAll},
+    {15, F(5), 0, Dialects::kAll},       {17, F(6), 0, Dialects::kAll},
+    {18, F(7), 0, Dialects::kAll},       {19, F(8), 0, Dialects::kAll},
+    {20, F(9), 0, Dialects::kAll},       {21, F(10), 0, Dialects::kAll},
+    {23, kF11, 0, Dialects::kXtermOnly}, {24, kF12, 0, Dialects::kXtermOnly},
+    {23, F(1), kShift, Dialects::kRxvtOnly},  {24, F(2), kShift, Dialects::kRxvtOnly},
+    {25, F(3), kShift, Dialects::kRxvtOnly},  {26, F(4), kShift, Dialects::kRxvtOnly},
+    {28, F(5), kShift, Dialects::kRxvtOnly},  {29, F(6), kShift, Dialects::kRxvtOnly},
+    {31, F(7), kShift, Dialects::kRxvtOnly},  {32, F(8), kShift, Dialects::kRxvtOnly},
+    {33, F(9), kShift, Dialects::kRxvtOnly},  {34, F(10), kShift, Dialects::kRxvtOnly},
+};
+
+// kitty's CSI code u for keys that are not plain characters. Other codes of
+// its private-use range (F13 and up, media and modifier keys, lock keys)
+// have no compatible-read meaning.
+struct CodeKey {
+  std::uint32_t code;
+  KeyRow row;
+};
+
+constexpr CodeKey kKittyKeys[] = {
+    {9, kTab},          {13, kEnter},       {27, kEscape},      {127, kBackspace},
+    {57362, kPause},
+    {57399, Text('0')}, {57400, Text('1')}, {57401, Text('2')}, {57402, Text('3')},
+    {57403, Text('4')}, {57404, Text('5')}, {57405, Text('6')}, {57406, Text('7')},
+    {57407, Text('8')}, {57408, Text('9')},
+    {57409, Text('.')},                   // KP_DECIMAL
+    {57410, Text('/')},                   // KP_DIVIDE
+    {57411, Text('*')},                   // KP_MULTIPLY
+    {57412, Text('-')},                   // KP_SUBTRACT
+    {57413, Text('+')},                   // KP_ADD
+    {57414, kKeypadEnter},                // KP_ENTER
+    {57415, Text('=')},                   // KP_EQUAL
+    {57416, Text(',')},                   // KP_SEPARATOR
+    {57417, kLeft},     {57418, kRight},  {57419, kUp},       {57420, kDown},
+    {57421, kPageUp},   {57422, kPageDown}, {57423, kHome},   {57424, kEnd},
+    {57425, kInsert},   {57426, kDelete}, {57427, kKeypad5},  // KP_BEGIN
+};
+
+// ---------------------------------------------------------------------------
+// Parameters: fields separated by ';', sub-fields by ':'. An empty value is 0.
+
+constexpr std::uint32_t kHugeNumber = 10'000'000;  // larger than any key code
+
+struct Params {
+  static constexpr std::size_t kFields = 3;
+  static constexpr std::size_t kSubfields = 3;
+  std::array<std::array<std::uint32_t, kSubfields>, kFields> value{};
+  std::size_t fields = 0;  // 0 when the parameter string is empty
+  bool valid = true;       // false for a private marker (< = > ?)
+
+  std::uint32_t Get(std::size_t field, std::size_t sub = 0) const {
+    return field < kFields && sub < kSubfields ? value[field][sub] : 0;
+  }
+};
+
+Params ParseParams(std::string_view text) {
+  Params p;
+  if (text.empty()) return p;
+  p.fields = 1;
+  std::size_t field = 0;
+  std::size_t sub = 0;
+  for (const char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      if (field < Params::kFields && sub < Params::kSubfields) {
+        std::uint32_t& v = p.value[field][sub];
+        v = std::min(v * 10 + static_cast<std::uint32_t>(ch - '0'), kHugeNumber);
+      }
+    } else if (ch == ';') {
+      ++field;
+      sub = 0;
+      ++p.fields;
+    } else if (ch == ':') {
+      ++sub;
+    } else {
+      p.valid = false;
+    }
+  }
+  return p;
+}
+
+// xterm's and kitty's modifier value is 1 + the bits; Meta, Super, Hyper
+// and the lock bits have no PC meaning.
+unsigned ModifierBits(std::uint32_t value) {
+  return value <= 1 ? 0 : (value - 1) & (kShift | kAlt | kCtrl);
+}
+
+// kitty's event type sub-field: 1 press, 2 repeat, 3 release.
+bool IsRelease(const Params& p) { return p.Get(1, 1) == 3; }
+
+struct KeyEvent {
+  KeyRow row;
+  unsigned mods;
+};
+constexpr KeyEvent kNoEvent{kNoKey, 0};
+
+// A key by its Unicode code point with modifier value `mod_value`: kitty's
+// CSI code;m u and xterm's modifyOtherKeys CSI 27;m;code ~.
+KeyEvent DecodeCodePoint(std::uint32_t code, std::uint32_t mod_value) {
+  const unsigned mods = ModifierBits(mod_value);
+  for (const CodeKey& key : kKittyKeys) {
+    if (key.code == code) return {key.row, mods};
+  }
+  if (code >= 0x20 && code < 0x7F) {
+    const auto found = FindMainKey(code);
+    if (found) return {found->row, mods | found->mods};
+  }
+  if (code >= 0x80 && code <= 0x10FFFF && mods == 0) {
+    const auto byte = cp437::FromUnicode(static_cast<char32_t>(code));
+    if (byte && *byte >= 0x80) return {Text(*byte), 0};
+  }
+  return kNoEvent;
+}
+
+KeyEvent DecodeTilde(const Params& p, char final, TerminalDialect dialect) {
+  if (p.fields == 0) return kNoEvent;
+  unsigned mods = 0;
+  if (final == '~') {
+    if (p.Get(0) == 27 && p.fields == 3) return DecodeCodePoint(p.Get(2), p.Get(1));
+    if (p.fields > 2 || IsRelease(p)) return kNoEvent;
+    mods = ModifierBits(p.Get(1));
+  } else {
+    // rxvt's suffixes carry the modifiers instead of a parameter.
+    if (p.fields != 1) return kNoEvent;
+    if (final == '$') mods = kShift;
+    if (final == '^') mods = kCtrl;
+    if (final == '@') mods = kCtrl | kShift;
+  }
+  const Dialects excluded =
+      dialect == TerminalDialect::kXterm ? Dialects::kRxvtOnly : Dialects::kXtermOnly;
+  for (const TildeKey& key : kTildeKeys) {
+    if (key.number != p.Get(0) || key.dialects == excluded) continue;
+    // rxvt's CSI 23$ and 23@ and up are F11 to F20 with Shift, not F1 to F10.
+    if (key.implied == kShift && (final == '$' || final == '@')) return kNoEvent;
+    return {key.row, mods | key.implied};
+  }
+  return kNoEvent;
+}
+
+enum class Introducer : std::uint8_t { kCsi, kSs3 };
+
+KeyEvent DecodeFinal(Introducer kind, const Params& p, char final) {
+  // The Linux console sends Pause as a bare CSI P; F1 is CSI P only with
+  // modifiers (CSI 1;m P).
+  if (kind == Introducer::kCsi && final == 'P' && p.fields == 0) return kNoEvent;
+  unsigned mods = 0;
+  if (p.fields == 1) {
+    // Some terminals put the modifier alone after SS3 (SS3 2 P).
+    if (kind == Introducer::kSs3) {
+      mods = ModifierBits(p.Get(0));
+    } else if (p.Get(0) != 1) {
+      return kNoEvent;
+    }
+  } else if (p.fields == 2) {
+    if (p.Get(0) > 1 || IsRelease(p)) return kNoEvent;
+    mods = ModifierBits(p.Get(1));
+  } else if (p.fields > 2) {
+    return kNoEvent;
+  }
+  const auto begin = kind == Introducer::kCsi ? std::begin(kCsiFinals) : std::begin(kSs3Finals);
+  const auto end = kind == Introducer::kCsi ? std::end(kCsiFinals) : std::end(kSs3Finals);
+  for (auto key = begin; key != end; ++key) {
+    if (key->final == final) return {key->row, mods | key->implied};
+  }
+  return kNoEvent;
+}
+
+KeyEvent DecodeSequence(Introducer kind, std::string_view params, char final,
+                        TerminalDialect dialect) {
+  const Params p = ParseParams(params);
+  if (!p.valid) return kNoEvent;
+  if (kind == Introducer::kCsi) {
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
+      return DecodeTilde(p, final, dialect);
+    }
+    if (final == 'u') {
+      if (p.fields == 0 || p.fields > 3 || IsRelease(p)) return kNoEvent;
+      return DecodeCodePoint(p.Get(0), p.Get(1));
+    }
+  }
+  return DecodeFinal(kind, p, final);
+}
+
+// ---------------------------------------------------------------------------
+// The parser: one key from the front of the held bytes.
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+std::uint8_t Byte(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+
+struct Item {
+  bool complete = false;  // false: the bytes may still begin a longer key
+  std::size_t length = 0;
+  KeyEvent event = kNoEvent;
+};
+
+constexpr Item kIncomplete{};
+Item Done(std::size_t length, KeyEvent event) { return {true, length, event}; }
+Item Nothing(std::size_t length) { return Done(length, kNoEvent); }
+
+Item WithAlt(Item item) {
+  if (item.complete) {
+    ++item.length;
+    item.event.mods |= kAlt;
+  }
+  return item;
+}
+
+// CSI is ESC [ or the C1 byte 9B; SS3 is ESC O or 8F. A C1 byte alone is a
+// UTF-8 continuation byte, which cannot start a character, so a 9B or 8F
+// where a character would start is a control and nothing else: one that
+// follows a lead byte belongs to that character. C1 controls sent as UTF-8
+// (C2 9B, C2 8F) count as well.
+struct Intro {
+  Introducer kind;
+  std::size_t length;
+  bool escape_form;
+};
+
+std::optional<Intro> MatchIntroducer(std::string_view s) {
+  const std::uint8_t b0 = Byte(s, 0);
+  const int b1 = s.size() > 1 ? Byte(s, 1) : -1;
+  if (b0 == kEsc && b1 == '[') return Intro{Introducer::kCsi, 2, true};
+  if (b0 == kEsc && b1 == 'O') return Intro{Introducer::kSs3, 2, true};
+  if (b0 == 0x9B) return Intro{Introducer::kCsi, 1, false};
+  if (b0 == 0x8F) return Intro{Introducer::kSs3, 1, false};
+  if (b0 == 0xC2 && b1 == 0x9B) return Intro{Introducer::kCsi, 2, false};
+  if (b0 == 0xC2 && b1 == 0x8F) return Intro{Introducer::kSs3, 2, false};
+  return std::nullopt;
+}
+
+bool AllDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Item ParseSequence(std::string_view s, Intro intro, TerminalDialect dialect, bool paused) {
+  const std::size_t start = intro.length;
+  // An introducer with no sequence after it: ESC [ is Alt+[ and ESC O is
+  // Alt+Shift+O; a C1 introducer alone is nothing.
+  const auto bare = [&]() {
+    if (!intro.escape_form) return Nothing(start);
+    const auto found = FindMainKey(Byte(s, 1));
+    return Done(start, {found->row, found->mods | kAlt});
+  };
+
+  if (intro.kind == Introducer::kCsi && s.size() > start && s[start] == '[') {
+    // Linux console F1 to F5: CSI [ and one letter.
+    if (s.size() == start + 1) return paused ? Nothing(start + 1) : kIncomplete;
+    const std::uint8_t c = Byte(s, start + 1);
+    if (c < 0x40 || c > 0x7E) return Nothing(start + 1);
+    for (const FinalKey& key : kLinuxFunctionKeys) {
+      if (key.final == c) return Done(start + 2, {key.row, 0});
+    }
+    return Nothing(start + 2);
+  }
+
+  // Parameter bytes 30-3F, then intermediate bytes 20-2F, then one final
+  // byte 40-7E. Any other byte cuts the sequence short and starts a key.
+  std::size_t params_end = start;
+  bool intermediates = false;
+  for (std::size_t i = start; i < s.size(); ++i) {
+    const std::uint8_t c = Byte(s, i);
+    if (c >= 0x30 && c <= 0x3F) {
+      if (!intermediates) params_end = i + 1;
+      continue;
+    }
+    if (c >= 0x20 && c <= 0x2F) {
+      // rxvt ends Shift+key with '$' (CSI 2$): a final here, though the
+      // byte is an intermediate by the rules.
+      if (c == '$' && intro.kind == Introducer::kCsi && !intermediates && i > start &&
+          AllDigits(s.substr(start, i - start))) {
+        return Done(i + 1, DecodeSequence(intro.kind, s.substr(start, i - start), '$', dialect));
+      }
+      intermediates = true;
+      continue;
+    }
+    if (c >= 0x40 && c <= 0x7E) {
+      if (intermediates) return Nothing(i + 1);
+      return Done(i + 1, DecodeSequence(intro.kind, s.substr(start, params_end - start),
+                                        static_cast<char>(c), dialect));
+    }
+    return i == start ? bare() : Nothing(i);
+  }
+  if (!paused) return kIncomplete;
+  return s.size() == start ? bare() : Nothing(s.size());
+}
+
+// One UTF-8 character: its code page 437 code from 128 up, if there is one.
+// The lower codes are C0 controls and ASCII, which text must not turn into
+// (a typed note symbol is not Enter). A malformed sequence is dropped up to
+// the first byte that cannot continue it; that byte starts the next key.
+Item ParseUtf8(std::string_view s, bool paused) {
+  const std::uint8_t b0 = Byte(s, 0);
+  std::size_t length = 0;
+  std::uint8_t low = 0x80;  // range of the second byte: no overlong forms,
+  std::uint8_t high = 0xBF;  // surrogates or code points above 10FFFF
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return Nothing(1);
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= s.size()) return paused ? Nothing(i) : kIncomplete;
+    const std::uint8_t b = Byte(s, i);
+    if (b < low || b > high) return Nothing(i);
+    low = 0x80;
+    high = 0xBF;
+  }
+  const auto decoded = cp437::DecodeUtf8(s.substr(0, length));
+  const auto byte = decoded ? cp437::FromUnicode(decoded->code_point) : std::nullopt;
+  if (!byte || *byte < 0x80) return Nothing(length);
+  return Done(length, {Text(*byte), 0});
+}
+
+Item ParseKey(std::string_view s, TerminalDialect dialect, bool paused);
+
+// ESC, not followed by [ or O: Esc alone, or Alt with the key after it.
+Item ParseEscape(std::string_view s, TerminalDialect dialect, bool paused) {
+  if (s.size() == 1) return paused ? Done(1, {kEscape, 0}) : kIncomplete;
+  const std::string_view rest = s.substr(1);
+  if (Byte(s, 1) == kEsc) {
+    // rxvt sends Alt with a cursor or function key as an extra ESC in front.
+    if (const auto intro = MatchIntroducer(rest)) {
+      return WithAlt(ParseSequence(rest, *intro, dialect, paused));
+    }
+    if (rest.size() == 1 && !paused) return kIncomplete;
+    return Nothing(2);  // Alt+Esc
+  }
+  return WithAlt(ParseKey(rest, dialect, paused));
+}
+
+// `s` is not empty. With `paused`, no more bytes will join it, and the
+// result is always complete.
+Item ParseKey(std::string_view s, TerminalDialect dialect, bool paused) {
+  if (const auto intro = MatchIntroducer(s)) return ParseSequence(s, *intro, dialect, paused);
+  const std::uint8_t b = Byte(s, 0);
+  if (b == kEsc) return ParseEscape(s, dialect, paused);
+  if (b < 0x20 || b == 0x7F) return Done(1, {ControlKey(b), 0});
+  if (b < 0x7F) {
+    const auto found = FindMainKey(b);
+    return Done(1, {found->row, found->mods});
+  }
+  return ParseUtf8(s, paused);
+}
+
+// The longest key held while waiting for its end; a longer sequence is
+// dropped, the rest of it as it comes.
+constexpr std::size_t kMaxHeld = 64;
+
+}  // namespace
+
+TerminalDialect DialectFromTerm(std::string_view term) {
+  return term.starts_with("linux") || term.starts_with("rxvt") ? TerminalDialect::kRxvtOrLinux
+                                                                : TerminalDialect::kXterm;
+}
+
+KeyDecoder::KeyDecoder(TerminalDialect dialect) : dialect_(dialect) {}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  // Byte by byte, so that any split of the input decodes alike.
+  for (const char ch : bytes) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    if (skipping_sequence_) {
+      if (b >= 0x20 && b <= 0x3F) continue;
+      skipping_sequence_ = false;
+      if (b >= 0x40 && b <= 0x7E) continue;  // its final byte
+    }
+    pending_.push_back(ch);
+    Decode(false);
+    if (pending_.size() >= kMaxHeld) {
+      pending_.clear();
+      skipping_sequence_ = true;
+    }
+  }
+}
+
+void KeyDecoder::InputPaused() {
+  skipping_sequence_ = false;
+  Decode(true);
+}
+
+bool KeyDecoder::AwaitingMore() const { return !pending_.empty() || skipping_sequence_; }
+
+std::uint8_t KeyDecoder::TakeKey() {
+  if (keys_.empty()) return 0;
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool KeyDecoder::TakeInterrupt() { return std::exchange(interrupt_, false); }
+
+void KeyDecoder::Decode(bool input_paused) {
+  while (!pending_.empty()) {
+    const Item item = ParseKey(pending_, dialect_, input_paused);
+    if (!item.complete) return;
+    const PcKey key = Pick(item.event.row, item.event.mods);
+    switch (key.kind) {
+      case PcKey::kNothing:
+        break;
+      case PcKey::kChar:
+        keys_.push_back(key.code);
+        break;
+      case PcKey::kScan:
+        keys_.push_back(0);
+        keys_.push_back(key.code);
+        break;
+      case PcKey::kInterrupt:
+        interrupt_ = true;
+        keys_.push_back(13);
+        break;
+    }
+    pending_.erase(0, std::max<std::size_t>(item.length, 1));
+  }
+}
+
+}  // namespace vortelin
