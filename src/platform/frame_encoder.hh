@@ -31,8 +31,21 @@ class FrameEncoder {
   std::string Finish(TerminalSize size) const;
 
  private:
+  // What the terminal is in after the bytes sent so far.
+  struct TerminalState {
+    int row = 1;
+    int column = 1;
+    // The last column was just written: the next character goes to the
+    // start of the next row, and relative moves start from the last column.
+    bool wrap_pending = false;
+    std::optional<TextAttribute> sgr;  // unknown until set
+  };
+  class Painter;
+
   std::optional<TextScreen> shown_;
   TerminalSize shown_size_;
+  TerminalState terminal_;
+  std::optional<bool> cursor_shown_;  // unknown until stated
 };
 
 }  // namespace vortelin
