@@ -1,0 +1,212 @@
+#include "platform/posix_terminal.hh"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+#include "platform/interrupt.hh"
+
+namespace vortelin {
+namespace {
+
+// Big enough that a flood of typed-ahead keys costs few reads.
+constexpr std::size_t kReadChunk = 4096;
+// What a read returns in place of a key that will never come.
+constexpr std::uint8_t kStandIn = 13;
+
+constexpr std::string_view kKittyPush = "\x1b[>1u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+
+TerminalDialect DialectFromEnvironment() {
+  const char* term = std::getenv("TERM");
+  return DialectFromTerm(term != nullptr ? term : "");
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal() : PosixTerminal(DialectFromEnvironment()) {}
+
+PosixTerminal::PosixTerminal(TerminalDialect dialect, int input_fd, int output_fd)
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      mode_(input_fd),
+      output_is_terminal_(::isatty(output_fd) == 1),
+      decoder_(dialect) {
+  size_ = QuerySize();
+  TakeOver();
+}
+
+PosixTerminal::~PosixTerminal() {
+  try {
+    Finish();
+  } catch (...) {
+    // Out of memory for the last bytes: the mode still goes back (mode_).
+  }
+}
+
+void PosixTerminal::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  HandBack();
+}
+
+void PosixTerminal::TakeOver() {
+  if (mode_.is_terminal()) {
+    TerminalSignals::SetEmergencyMode(input_fd_, mode_.found());
+    mode_.EnterRaw();
+  }
+  if (output_is_terminal_ && !kitty_pushed_) {
+    Write(kKittyPush);
+    kitty_pushed_ = true;
+  }
+  TerminalSignals::SetEmergencyOutput(output_is_terminal_ ? output_fd_ : -1, kitty_pushed_);
+}
+
+void PosixTerminal::HandBack() {
+  std::string bytes;
+  if (kitty_pushed_) bytes += kKittyPop;
+  bytes += encoder_.Finish(size_);
+  Write(bytes);
+  kitty_pushed_ = false;
+  TerminalSignals::SetEmergencyOutput(-1, false);
+  mode_.Restore();
+  TerminalSignals::ClearEmergencyMode();
+}
+
+bool PosixTerminal::KeyWaiting() {
+  ServiceSignals();
+  RepaintIfNeeded();
+  if (!input_ended_) {
+    pollfd input{input_fd_, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0) ReadInput();
+  }
+  return Ready();
+}
+
+void PosixTerminal::AwaitKey() {
+  ServiceSignals();
+  RepaintIfNeeded();
+  if (Ready()) return;
+
+  pollfd fds[2] = {{signals_.wake_fd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
+  // A held ESC is Esc unless the rest of a sequence comes soon.
+  const int timeout = decoder_.AwaitingMore() ? static_cast<int>(kLoneEscapeTimeout.count()) : -1;
+  const int ready = ::poll(fds, 2, timeout);
+  if (ready < 0) {
+    // Anything but a signal would make every later wait fail at once.
+    if (errno != EINTR) InputEnded();
+    return;
+  }
+  if (ready == 0) {
+    decoder_.InputPaused();
+    return;
+  }
+  if (fds[0].revents != 0) signals_.Drain();
+  if (fds[1].revents != 0) ReadInput();
+  ServiceSignals();
+  RepaintIfNeeded();
+}
+
+std::uint8_t PosixTerminal::ReadKey() {
+  while (!KeyWaiting()) AwaitKey();
+  if (decoder_.HasKey()) return decoder_.TakeKey();
+  stand_in_ = false;
+  if (Lost()) InterruptFlag::Raise();
+  return kStandIn;
+}
+
+void PosixTerminal::ReadInput() {
+  char buffer[kReadChunk];
+  const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    if (decoder_.TakeInterrupt()) InterruptFlag::Raise();
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  // End of input, or EIO from a terminal that hung up.
+  InputEnded();
+}
+
+void PosixTerminal::InputEnded() {
+  input_ended_ = true;
+  // No further byte can come: a held ESC is Esc now.
+  if (decoder_.AwaitingMore()) decoder_.InputPaused();
+}
+
+void PosixTerminal::ServiceSignals() {
+  if (finished_) return;
+  const SignalEvents events = signals_.Take();
+  if (events.interrupt) stand_in_ = true;
+  if (events.stop) {
+    Suspend();
+  } else if (events.resumed) {
+    // Continued after a stop we did not make (SIGSTOP): whoever had the
+    // terminal meanwhile may have changed its mode and its screen.
+    TakeOver();
+  }
+  if (events.stop || events.resumed || events.resize) {
+    size_ = QuerySize();
+    encoder_.Invalidate();
+    repaint_ = true;
+  }
+}
+
+// The terminal is handed back here, in the program's own flow, rather than
+// in the handler: that needs the encoder, which allocates. The delay is
+// short, since between waits the program only computes and writes a frame,
+// and in the key wait poll(2) wakes at once on the self-pipe.
+void PosixTerminal::Suspend() {
+  HandBack();
+  signals_.StopNow();
+  TakeOver();
+}
+
+void PosixTerminal::RepaintIfNeeded() {
+  if (!repaint_) return;
+  repaint_ = false;
+  if (last_screen_) Write(encoder_.Frame(*last_screen_, size_));
+}
+
+void PosixTerminal::Show(const TextScreen& screen) {
+  if (finished_) return;
+  ServiceSignals();
+  repaint_ = false;
+  last_screen_ = screen;
+  Write(encoder_.Frame(screen, size_));
+}
+
+void PosixTerminal::Write(std::string_view bytes) {
+  while (!bytes.empty() && !output_failed_) {
+    const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{output_fd_, POLLOUT, 0};
+      ::poll(&output, 1, -1);
+      continue;
+    }
+    // The terminal is gone (EIO after a hang-up) or takes no more (a file
+    // size limit): nothing can be shown, so the run ends as interrupted.
+    output_failed_ = true;
+    InterruptFlag::Raise();
+  }
+}
+
+TerminalSize PosixTerminal::QuerySize() const {
+  winsize size{};
+  if (::ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    return {size.ws_row, size.ws_col};
+  }
+  return {};
+}
+
+}  // namespace vortelin

@@ -1,0 +1,213 @@
+#include "platform/terminal_signals.hh"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/interrupt.hh"
+
+namespace vortelin {
+namespace {
+
+// Only lock-free atomics may be touched from a handler.
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::atomic<int> g_interrupt{0};
+std::atomic<int> g_resize{0};
+std::atomic<int> g_stop{0};
+std::atomic<int> g_resumed{0};
+std::atomic<int> g_wake_fd{-1};
+std::atomic<bool> g_installed{false};
+
+// Emergency restore. The saved mode is written before the descriptor that
+// makes it valid.
+termios g_emergency_mode;
+std::atomic<int> g_emergency_tty{-1};
+std::atomic<int> g_emergency_output{-1};
+std::atomic<int> g_emergency_kitty{0};
+
+constexpr std::array kRecordedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                         SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kHandledCount =
+    kRecordedSignals.size() + kIgnoredSignals.size() + kFatalSignals.size();
+
+struct Previous {
+  int signal = 0;
+  struct sigaction action {};
+};
+std::array<Previous, kHandledCount> g_previous;
+
+// A fatal signal from a stack overflow needs a stack of its own.
+constexpr std::size_t kAlternateStackSize = 64 * 1024;
+alignas(16) std::byte g_alternate_stack[kAlternateStackSize];
+
+void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void Wake() noexcept {
+  const int fd = g_wake_fd.load();
+  if (fd < 0) return;
+  const char byte = 0;
+  // A full pipe already wakes the wait; nothing is lost.
+  if (::write(fd, &byte, 1) < 0) return;
+}
+
+void OnRecordedSignal(int signal) {
+  const int saved_errno = errno;
+  switch (signal) {
+    case SIGWINCH: g_resize.store(1); break;
+    case SIGTSTP: g_stop.store(1); break;
+    case SIGCONT: g_resumed.store(1); break;
+    default:
+      InterruptFlag::Raise();
+      g_interrupt.store(1);
+      break;
+  }
+  Wake();
+  errno = saved_errno;
+}
+
+void OnFatalSignal(int signal) {
+  const int output = g_emergency_output.exchange(-1);
+  if (output >= 0) {
+    static constexpr char kKittyPop[] = "\x1b[<u";
+    // SGR reset, cursor below the screen (the last row on a short
+    // terminal), cursor shown.
+    static constexpr char kReset[] = "\x1b[0m\x1b[26;1H\x1b[?25h";
+    if (g_emergency_kitty.load() != 0) WriteAll(output, kKittyPop, sizeof kKittyPop - 1);
+    WriteAll(output, kReset, sizeof kReset - 1);
+  }
+  const int tty = g_emergency_tty.exchange(-1);
+  if (tty >= 0) ::tcsetattr(tty, TCSANOW, &g_emergency_mode);
+  // Die of the same signal, with its default action: it is blocked while
+  // this handler runs and is delivered as the handler returns.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal, &default_action, nullptr);
+  ::raise(signal);
+}
+
+std::system_error SystemError(const char* what) {
+  return std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals() {
+  if (g_installed.exchange(true)) throw std::logic_error("terminal signals taken twice");
+  int fds[2];
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    g_installed = false;
+    throw SystemError("cannot create the wake pipe");
+  }
+  wake_read_ = fds[0];
+  wake_write_ = fds[1];
+  g_interrupt = 0;
+  g_resize = 0;
+  g_stop = 0;
+  g_resumed = 0;
+  g_wake_fd = wake_write_;
+
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t ours{};
+    ours.ss_sp = g_alternate_stack;
+    ours.ss_size = kAlternateStackSize;
+    own_alternate_stack_ = ::sigaltstack(&ours, nullptr) == 0;
+  }
+
+  std::size_t slot = 0;
+  auto install = [&slot](int signal, void (*handler)(int), int flags) {
+    Previous& previous = g_previous[slot++];
+    previous.signal = signal;
+    ::sigaction(signal, nullptr, &previous.action);
+    // Without job control (SIGTSTP ignored when we started) nobody could
+    // continue a stopped process.
+    if (signal == SIGTSTP && previous.action.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  };
+  for (const int signal : kRecordedSignals) install(signal, OnRecordedSignal, SA_RESTART);
+  for (const int signal : kIgnoredSignals) install(signal, SIG_IGN, 0);
+  for (const int signal : kFatalSignals) install(signal, OnFatalSignal, SA_ONSTACK);
+}
+
+TerminalSignals::~TerminalSignals() {
+  for (const Previous& previous : g_previous) {
+    if (previous.signal != 0) ::sigaction(previous.signal, &previous.action, nullptr);
+  }
+  g_previous = {};
+  if (own_alternate_stack_) {
+    stack_t disabled{};
+    disabled.ss_flags = SS_DISABLE;
+    ::sigaltstack(&disabled, nullptr);
+  }
+  g_emergency_tty = -1;
+  g_emergency_output = -1;
+  g_wake_fd = -1;
+  ::close(wake_read_);
+  ::close(wake_write_);
+  g_installed = false;
+}
+
+void TerminalSignals::Drain() noexcept {
+  char buffer[64];
+  while (::read(wake_read_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+SignalEvents TerminalSignals::Take() noexcept {
+  SignalEvents events;
+  events.interrupt = g_interrupt.exchange(0) != 0;
+  events.resize = g_resize.exchange(0) != 0;
+  events.stop = g_stop.exchange(0) != 0;
+  events.resumed = g_resumed.exchange(0) != 0;
+  return events;
+}
+
+void TerminalSignals::StopNow() noexcept {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &default_action, &ours);
+  // Stops here; returns after SIGCONT.
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  g_resumed = 0;
+}
+
+void TerminalSignals::SetEmergencyMode(int tty_fd, const termios& saved) noexcept {
+  g_emergency_tty = -1;
+  g_emergency_mode = saved;
+  g_emergency_tty = tty_fd;
+}
+
+void TerminalSignals::ClearEmergencyMode() noexcept { g_emergency_tty = -1; }
+
+void TerminalSignals::SetEmergencyOutput(int output_fd, bool kitty_pushed) noexcept {
+  g_emergency_kitty = kitty_pushed ? 1 : 0;
+  g_emergency_output = output_fd;
+}
+
+}  // namespace vortelin

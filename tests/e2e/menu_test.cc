@@ -1,0 +1,186 @@
+// The menu, its actions and the protocol window, seen on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/vortelin_session.hh"
+#include "platform/frame_encoder.hh"
+
+namespace vortelin::testing {
+namespace {
+
+TEST_F(VortelinTest, MenuShowsTheImageInTheColourFileColoursWithNoCursor) {
+  PtySession& session = StartAtMenu();
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
+  EXPECT_FALSE(session.CursorVisible());
+  session.Type("q");
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
+TEST_F(VortelinTest, EndLeavesTheScreenAndGivesTheTerminalBack) {
+  PtySession& session = StartAtMenu(PtyOptions::Rows(26));
+  session.Type("Q");
+  ASSERT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
+  // Below the screen: nothing, not even a trace of the kitty sequences.
+  EXPECT_EQ(session.RowText(26), std::string(80, ' '));
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.Cursor(), std::make_pair(26, 1));
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
+
+  const std::string& output = session.output();
+  EXPECT_TRUE(output.starts_with("\x1b[>1u"));
+  EXPECT_TRUE(output.ends_with("\x1b[<u" + FrameEncoder().Finish({26, 80})));
+  // Nothing ever makes the terminal scroll.
+  EXPECT_EQ(output.find('\n'), std::string::npos);
+}
+
+struct ActionCase {
+  const char* name;
+  std::vector<Keystroke> keys;
+  std::string script;
+};
+
+void PrintTo(const ActionCase& action, std::ostream* out) { *out << action.name; }
+
+std::vector<Keystroke> Chars(std::string_view text) {
+  std::vector<Keystroke> keys;
+  for (const char c : text) keys.push_back(Keystroke::Char(static_cast<unsigned char>(c)));
+  return keys;
+}
+
+std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+using K = Keystroke;
+
+const std::string kQuit = Script({});
+const std::string kDownloadZmodem = Script({"gsz port 1 ha both rz -rr c:\\phone-d\\"});
+const std::string kUploadZmodem = Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"});
+
+class ActionTest : public VortelinTest, public ::testing::WithParamInterface<ActionCase> {};
+
+// Keys go in at once: what the program does not take yet waits, typed ahead.
+TEST_P(ActionTest, KeysWriteTheScript) {
+  PtySession& session = StartAtMenu();
+  session.Press(GetParam().keys);
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), GetParam().script);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, ActionTest,
+    ::testing::Values(
+        ActionCase{"Quit", Chars("Q"), kQuit},
+        ActionCase{"Editor", Chars("e"), Script({"QEDIT"})},
+        ActionCase{"ListBrowser", Chars("L"), Script({"LIST"})},
+        ActionCase{"Special", Chars("s"), Script({"SPECIAL"})},
+        ActionCase{"TagUploads", Chars("T"),
+                   Script({"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"})},
+        ActionCase{"DownloadZmodem", Chars("Dz"), kDownloadZmodem},
+        ActionCase{"DownloadYmodem", Chars("dY"), Script({"gsz port 1 ha both rb -r -g c:\\phone-d\\"})},
+        ActionCase{"DownloadPuma", Chars("DP"), Script({"MPT hs p1 r c:\\phone-d\\"})},
+        ActionCase{"UploadZmodem", Chars("Uz"), kUploadZmodem},
+        ActionCase{"UploadYmodem", Chars("uy"), Script({"gsz port 1 sb ha both -r @C:/NIXAR/FILES.UP"})},
+        ActionCase{"UploadPuma", Chars("Up"), Script({"MPT hs p1 s @C:/NIXAR/FILES.UP"})},
+        // No byte of a sequence may reach the menu as a letter: F2 is SS3 Q
+        // and Ctrl+F4 CSI 1;5S.
+        ActionCase{"KeysWithoutMeaningAreIgnored",
+                   Chars("19zyp\r") + std::vector{K::Key(VTERM_KEY_UP), K::Key(VTERM_KEY_HOME),
+                                                  K::Function(2), K::Function(4, VTERM_MOD_CTRL),
+                                                  K::Function(12), K::Char('x', VTERM_MOD_ALT)} +
+                       Chars("E"),
+                   Script({"QEDIT"})},
+        ActionCase{"PageDownQuits", {K::Key(VTERM_KEY_PAGEDOWN)}, kQuit},
+        ActionCase{"F10Downloads", {K::Function(10), K::Char('z')}, kDownloadZmodem},
+        ActionCase{"DeleteIsSpecial", {K::Key(VTERM_KEY_DEL)}, Script({"SPECIAL"})},
+        ActionCase{"ShiftF2Uploads", {K::Function(2, VTERM_MOD_SHIFT), K::Char('z')}, kUploadZmodem},
+        ActionCase{"CtrlEndUploads", {K::Key(VTERM_KEY_END, VTERM_MOD_CTRL), K::Char('z')}, kUploadZmodem},
+        ActionCase{"AltF5IsListBrowser", {K::Function(5, VTERM_MOD_ALT)}, Script({"LIST"})},
+        // In the protocol window a two-character key cancels with its 0; its
+        // scan code then acts in the menu.
+        ActionCase{"PageDownInTheWindowQuits", {K::Char('D'), K::Key(VTERM_KEY_PAGEDOWN)}, kQuit},
+        ActionCase{"F10InTheWindowShowsItAgain", {K::Char('U'), K::Function(10), K::Char('z')},
+                   kDownloadZmodem},
+        ActionCase{"DownArrowInTheWindowCancels",
+                   {K::Char('D'), K::Key(VTERM_KEY_DOWN), K::Char('P'), K::Char('Q')}, kQuit},
+        ActionCase{"QInTheWindowCancels", Chars("DqUz"), kUploadZmodem}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct Field {
+  int row;
+  int column;
+  std::string_view text;
+  int attribute;
+};
+
+constexpr Field kWindowFields[] = {
+    {18, 30, "╔═══════════════════╗", 0x4E}, {19, 30, "║ P R O T O C O L S ║", 0x4E},
+    {20, 7, "Hit appropriate key.", 0x0E},  {20, 30, "╠═══════════════════╣", 0x4E},
+    {21, 7, "   Z,Y,P, or X", 0x0E},        {21, 30, "║     Z= ZMODEM     ║", 0x4E},
+    {22, 30, "║     Y= YMODEM-G   ║", 0x4E}, {23, 30, "║     P= PUMA(MPT)  ║", 0x4E},
+    {24, 30, "║     Q= QUIT       ║", 0x4E}, {25, 30, "╚═══════════════════╝", 0x4E},
+    {21, 36, "Z", 0x4F},                    {22, 36, "Y", 0x4F},
+    {23, 36, "P", 0x4F},                    {24, 36, "Q", 0x4F},
+};
+
+bool InErasedBand(int row, int column) { return row >= 18 && column <= 60; }
+
+// The menu, with the erased band if `erased`, and the window over it if `window`.
+ExpectedCell Expected(int row, int column, bool erased, bool window) {
+  // The window's cells in field order: later fields win.
+  static const std::map<std::pair<int, int>, ExpectedCell> kWindow = [] {
+    std::map<std::pair<int, int>, ExpectedCell> cells;
+    for (const Field& field : kWindowFields) {
+      int column_of_glyph = field.column;
+      for (const std::string& glyph : Glyphs(field.text)) {
+        cells[{field.row, column_of_glyph++}] = {glyph, field.attribute};
+      }
+    }
+    return cells;
+  }();
+  if (window) {
+    if (const auto cell = kWindow.find({row, column}); cell != kWindow.end()) return cell->second;
+  }
+  return erased && InErasedBand(row, column) ? ExpectedCell{" ", 0x0E} : MenuCell(row, column);
+}
+
+bool WindowShown(const PtySession& session) {
+  return !session.CursorVisible() && session.PcAttribute(24, 36) == 0x4F &&
+         session.RowText(25, 30, 50) == "╚═══════════════════╝" && session.PcAttribute(25, 80) == 0;
+}
+
+TEST_F(VortelinTest, ProtocolWindowShowsCancelsAndShowsAgainOnTheErasedBand) {
+  PtySession& session = StartAtMenu();
+  session.Type("D");
+  ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
+  EXPECT_EQ(ScreenDifferences(session, [](int r, int c) { return Expected(r, c, false, true); }), "");
+
+  // Escape, on its own, is a key like any other here.
+  session.Press(K::Key(VTERM_KEY_ESCAPE));
+  // The last cell the erase changes.
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return session.CodePoint(25, 30) == U' ' && session.PcAttribute(25, 60) == 0x0E; }));
+  EXPECT_EQ(ScreenDifferences(session, [](int r, int c) { return Expected(r, c, true, false); }), "");
+
+  session.Type("U");
+  ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
+  const auto again = [](int r, int c) { return Expected(r, c, true, true); };
+  EXPECT_EQ(ScreenDifferences(session, again), "");
+
+  session.Type("z");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kUploadZmodem);
+  // The window stays on the screen after the end.
+  EXPECT_EQ(ScreenDifferences(session, again), "");
+}
+
+}  // namespace
+}  // namespace vortelin::testing

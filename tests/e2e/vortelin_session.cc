@@ -1,0 +1,122 @@
+#include "e2e/vortelin_session.hh"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "screens/cp437.hh"
+#include "screens/menu_screen.hh"
+
+namespace vortelin::testing {
+namespace {
+
+std::string ConfigLine(std::string_view keyword, std::string_view value) {
+  std::string line(keyword);
+  line.resize(28, ' ');  // the value starts in column 29
+  line += value;
+  return line + "\r\n";
+}
+
+}  // namespace
+
+std::string ConfigurationFile() {
+  return "Settings of the communications set-up\r\n" + ConfigLine("COMM", "C:\\NIXAR") +
+         ConfigLine("PORT", "1") + ConfigLine("ZMOD", "gsz") + ConfigLine("DOWN", "c:\\phone-d\\") +
+         ConfigLine("UPLO", "phone-u") + ConfigLine("EDIT", "QEDIT") + ConfigLine("LIST", "LIST") +
+         ConfigLine("SPEC", "SPECIAL");
+}
+
+std::string ColourFile() {
+  std::string map;
+  for (int cell = 0; cell < 2000; ++cell) map.push_back(static_cast<char>(cell % 256));
+  return map;
+}
+
+int MapAttribute(int row, int column) { return ((row - 1) * 80 + column - 1) % 256; }
+
+std::string Script(std::initializer_list<std::string_view> action_lines) {
+  std::string script = "ECHO OFF\r\nCLS\r\n";
+  for (const std::string_view line : action_lines) script.append(line).append("\r\n");
+  return script + "C:\r\nCD\\NIXAR\r\n";
+}
+
+std::string MenuRow(int row) {
+  if (row > kMenuImageRows) return std::string(80, ' ');
+  std::string text;
+  for (const char c : MenuImage().substr(static_cast<std::size_t>((row - 1) * 80), 80)) {
+    text += cp437::ToUtf8(static_cast<std::uint8_t>(c));
+  }
+  return text;
+}
+
+std::vector<std::string> Glyphs(std::string_view utf8) {
+  std::vector<std::string> glyphs;
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t length = 1;
+    while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
+      ++length;
+    }
+    glyphs.emplace_back(utf8.substr(i, length));
+    i += length;
+  }
+  return glyphs;
+}
+
+ExpectedCell MenuCell(int row, int column) {
+  static const std::vector<std::vector<std::string>> kGlyphs = [] {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 1; r <= 25; ++r) rows.push_back(Glyphs(MenuRow(r)));
+    return rows;
+  }();
+  if (row == 25 && column == 80) return {" ", 0x00};
+  return {kGlyphs[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)],
+          MapAttribute(row, column)};
+}
+
+std::string ScreenDifferences(const PtySession& session,
+                              const std::function<ExpectedCell(int row, int column)>& expected) {
+  std::string differences;
+  int count = 0;
+  for (int row = 1; row <= std::min(25, session.rows()); ++row) {
+    for (int column = 1; column <= std::min(80, session.columns()); ++column) {
+      const ExpectedCell want = expected(row, column);
+      const std::string character = session.Char(row, column);
+      const int attribute = session.PcAttribute(row, column);
+      if (character == want.character && attribute == want.attribute) continue;
+      if (++count > 6) return differences + " ...";
+      differences += " (" + std::to_string(row) + "," + std::to_string(column) + "): '" +
+                     character + "' " + std::to_string(attribute) + " instead of '" +
+                     want.character + "' " + std::to_string(want.attribute) + ";";
+    }
+  }
+  return differences;
+}
+
+bool MenuShown(const PtySession& session) {
+  // The frame paints row by row; row 25 blinks in this colour map, so its
+  // cells are painted, not erased, and come last.
+  return !session.CursorVisible() && session.RowText(22, 77, 80) == "Quit" &&
+         session.PcAttribute(25, 79) == MapAttribute(25, 79) && session.PcAttribute(25, 80) == 0;
+}
+
+VortelinTest::VortelinTest() {
+  dir_.Write("VORTELIN.CFG", ConfigurationFile());
+  dir_.Write("VORTELIN.SCR", ColourFile());
+}
+
+PtySession& VortelinTest::Start(const PtyOptions& options) {
+  return StartCommand({VORTELIN_BINARY}, options);
+}
+
+PtySession& VortelinTest::StartCommand(const std::vector<std::string>& command,
+                                       const PtyOptions& options) {
+  session_ = std::make_unique<PtySession>(command, dir_.path(), options);
+  return *session_;
+}
+
+PtySession& VortelinTest::StartAtMenu(const PtyOptions& options) {
+  PtySession& session = Start(options);
+  EXPECT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
+  return session;
+}
+
+}  // namespace vortelin::testing

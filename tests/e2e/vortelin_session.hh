@@ -1,0 +1,67 @@
+#pragma once
+// vortelin on a pseudo-terminal, in a folder of its own with a complete
+// configuration and a colour file, and what its screens should show.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "e2e/pty_session.hh"
+#include "support/temp_dir.hh"
+
+namespace vortelin::testing {
+
+// COMM C:\NIXAR, PORT 1, ZMOD gsz, DOWN c:\phone-d\, UPLO phone-u,
+// EDIT QEDIT, LIST LIST, SPEC SPECIAL.
+std::string ConfigurationFile();
+// 2000 bytes; cell n has attribute n mod 256, so every value occurs,
+// blinking and invisible ones included.
+std::string ColourFile();
+int MapAttribute(int row, int column);
+
+// The script for an action with these lines, comm directory C:\NIXAR.
+std::string Script(std::initializer_list<std::string_view> action_lines);
+// What a notice run writes: no action lines, no directory.
+inline constexpr std::string_view kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
+
+// The menu's row as the terminal shows it (row 25 is blank).
+std::string MenuRow(int row);
+// The characters of a UTF-8 text, one per cell.
+std::vector<std::string> Glyphs(std::string_view utf8);
+
+struct ExpectedCell {
+  std::string character;  // UTF-8
+  int attribute;          // PC attribute byte
+};
+// A cell of the menu while it waits for a key: the image in the colour
+// file's colours, the parked cell black on black.
+ExpectedCell MenuCell(int row, int column);
+// The cells of the 25 x 80 screen (the part the terminal has) that differ
+// from `expected`, described (the first few); empty when all match.
+std::string ScreenDifferences(const PtySession& session,
+                              const std::function<ExpectedCell(int row, int column)>& expected);
+
+// The menu is drawn completely and the program waits for a key.
+bool MenuShown(const PtySession& session);
+
+class VortelinTest : public ::testing::Test {
+ protected:
+  // Both input files are there unless a test removes them.
+  VortelinTest();
+
+  PtySession& Start(const PtyOptions& options = {});
+  PtySession& StartCommand(const std::vector<std::string>& command, const PtyOptions& options = {});
+  PtySession& StartAtMenu(const PtyOptions& options = {});
+  // VESK.BAT as the run left it ("<missing>" when there is none).
+  std::string WrittenScript() const { return dir_.Read("VESK.BAT"); }
+
+  TempDir dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+}  // namespace vortelin::testing
