@@ -5,7 +5,10 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 VORTELIN_WERROR ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-plain test-asan demo clean
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build test test-plain test-asan demo fuzz clean
 
 all: build
 
@@ -34,5 +37,13 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 demo: build
 	@tools/demo $(BUILD)/vortelin
 
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_FUZZ=ON $(CMAKE_FLAGS)
+
+# Each fuzz target for FUZZ_SECONDS on its corpus, under ASan and UBSan.
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,189 @@
+#include "colours/colours_tool.hh"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <variant>
+#include <vector>
+
+#include "colours/colour_picture.hh"
+
+namespace vortelin {
+namespace {
+
+constexpr std::string_view kProgram = "vortelin-colours";
+
+constexpr std::string_view kUsage =
+    "usage: vortelin-colours build PICTURE [VORTELIN.SCR]\n"
+    "       vortelin-colours text [VORTELIN.SCR]\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Turns a colour picture, a text you can edit in any editor, into\n"
+    "VORTELIN.SCR, the 2000 attribute bytes that colour vortelin's menu, and back.\n"
+    "\n"
+    "  build PICTURE [FILE]  writes the colour file, VORTELIN.SCR by default, whole\n"
+    "                        or not at all: a faulty picture writes nothing\n"
+    "  text [FILE]           prints the picture of a colour file, VORTELIN.SCR by\n"
+    "                        default; build it back after editing\n"
+    "  --help                shows this text\n"
+    "  --version             shows the version\n"
+    "\n"
+    "The picture, in UTF-8:\n"
+    "  # Lines that start with '#', blanks before it allowed, are comments.\n"
+    "  25 lines of exactly 80 cell letters, one letter per screen cell, row 1\n"
+    "  first; then a legend line for every letter used:\n"
+    "    LETTER = FOREGROUND on BACKGROUND [blink]     e.g.  B = yellow on blue\n"
+    "  A legend line may end with a '#' comment. Blank lines may stand before\n"
+    "  the grid and in the legend.\n"
+    "Colours: black, blue, green, cyan, red, magenta, brown, light grey, dark grey,\n"
+    "  light blue, light green, light cyan, light red, light magenta, yellow,\n"
+    "  white. Case does not matter, \"gray\" is \"grey\", and \"light\" or \"dark\"\n"
+    "  may be joined to the colour (\"lightgrey\"). A background is one of the\n"
+    "  first eight.\n"
+    "Cell letters: printable ASCII except space, '#' and '='; U+00A1 to U+00FF\n"
+    "  except U+00AD; U+0100 to U+017F. Enough for all 256 attributes at once.\n"
+    "A colour file shorter than 2000 bytes leaves the cells after it at 0x20\n"
+    "(black on green) in vortelin; its picture draws them so.\n"
+    "\n"
+    "Exit status: 0 done, 1 a faulty picture or a file that cannot be read or\n"
+    "written, 2 a usage error.\n";
+
+constexpr std::string_view kDefaultColourFile = "VORTELIN.SCR";
+
+// 0 or an errno value.
+int ReadWholeFile(const Directory& base, const std::string& path, std::string& bytes) {
+  InputFile file;
+  if (const int error = file.Open(base, path); error != 0) return error;
+  std::array<std::uint8_t, 16 * 1024> chunk;
+  for (;;) {
+    const std::size_t got = file.Read(chunk);
+    bytes.append(reinterpret_cast<const char*>(chunk.data()), got);
+    if (file.error() != 0) return file.error();
+    if (got < chunk.size()) return 0;
+  }
+}
+
+// Writes `bytes` as `path`, whole or not at all; 0 or an errno value.
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
+  const std::size_t slash = path.rfind('/');
+  FileDescriptor folder;
+  Directory directory = base;
+  std::string name = path;
+  if (slash != std::string::npos) {
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::openat(base.fd(), parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    folder = FileDescriptor(fd);
+    directory = Directory(fd);
+    name = path.substr(slash + 1);
+  }
+  ReplacementFile file;
+  if (const int error = file.Open(directory, name); error != 0) return error;
+  if (const int error = file.Write(bytes); error != 0) return error;
+  return file.Commit();
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\n";
+  return kToolFailed;
+}
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\n" << kUsage << "Try 'vortelin-colours --help'.\n";
+  return kToolUsage;
+}
+
+int Build(const std::string& picture_path, const std::string& output_path, std::ostream& err,
+          const Directory& base) {
+  std::string text;
+  if (const int error = ReadWholeFile(base, picture_path, text); error != 0) {
+    return Fail(err, "cannot read " + picture_path + ": " + std::strerror(error));
+  }
+  const auto parsed = ParseColourPicture(text);
+  if (const auto* fault = std::get_if<PictureError>(&parsed)) {
+    return Fail(err, picture_path + ":" + std::to_string(fault->line) + ":" +
+                         std::to_string(fault->column) + ": " + fault->message);
+  }
+  const ColourMap& map = std::get<ColourMap>(parsed);
+  const std::string_view bytes(reinterpret_cast<const char*>(map.data()), map.size());
+  if (const int error = WriteWholeFile(base, output_path, bytes); error != 0) {
+    return Fail(err, "cannot write " + output_path + ": " + std::strerror(error));
+  }
+  return kToolOk;
+}
+
+int Text(const std::string& path, std::ostream& out, std::ostream& err, const Directory& base) {
+  std::string bytes;
+  if (const int error = ReadWholeFile(base, path, bytes); error != 0) {
+    return Fail(err, "cannot read " + path + ": " + std::strerror(error));
+  }
+  if (bytes.empty()) {
+    return Fail(err, path + " is empty; vortelin shows its missing-file notice for it");
+  }
+  ColourMap map = InitialColourMap();
+  std::copy_n(bytes.begin(), std::min(bytes.size(), map.size()), map.begin());
+
+  std::vector<std::string> notes = {
+      "Colours of " + path + " as a picture: 25 rows of 80 cell letters, one",
+      "per screen cell, then the legend, LETTER = FOREGROUND on BACKGROUND [blink].",
+      "After editing, turn it back with",
+      "  vortelin-colours build PICTURE " + path,
+  };
+  if (bytes.size() < map.size()) {
+    const ScreenPosition next = ScreenPosition::FromCell(static_cast<int>(bytes.size()));
+    notes.push_back("");
+    notes.push_back("The file holds only " + std::to_string(bytes.size()) +
+                    " bytes. vortelin shows the cells after them, from row " +
+                    std::to_string(next.Row()) + " column " + std::to_string(next.Column()) + ",");
+    notes.push_back("in 0x20, black on green, and so does this picture.");
+  } else if (bytes.size() > map.size()) {
+    notes.push_back("");
+    notes.push_back("The file holds " + std::to_string(bytes.size()) +
+                    " bytes; vortelin reads the first 2000, and so does this picture.");
+  }
+  out << FormatColourPicture(map, notes);
+  return out ? kToolOk : Fail(err, "cannot write the picture");
+}
+
+}  // namespace
+
+int RunColoursTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const Directory& base, std::string_view version) {
+  std::vector<std::string> operands;
+  bool options_end = false;
+  for (const std::string& arg : args) {
+    if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (!options_end && (arg == "--help" || arg == "-h")) {
+      out << kUsage << kHelp;
+      return kToolOk;
+    } else if (!options_end && arg == "--version") {
+      out << kProgram << " " << version << "\n";
+      return kToolOk;
+    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "unknown option '" + arg + "'");
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  if (operands.empty()) return UsageError(err, "no command given");
+  const std::string& command = operands[0];
+  if (command == "build") {
+    if (operands.size() < 2) return UsageError(err, "build needs a picture");
+    if (operands.size() > 3) return UsageError(err, "too many arguments for build");
+    return Build(operands[1], operands.size() == 3 ? operands[2] : std::string(kDefaultColourFile),
+                 err, base);
+  }
+  if (command == "text") {
+    if (operands.size() > 2) return UsageError(err, "too many arguments for text");
+    return Text(operands.size() == 2 ? operands[1] : std::string(kDefaultColourFile), out, err,
+                base);
+  }
+  return UsageError(err, "unknown command '" + command + "'");
+}
+
+}  // namespace vortelin
