@@ -34,7 +34,8 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target vortelin >/dev/null
 	@tools/demo $(BUILD)/vortelin
 
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
