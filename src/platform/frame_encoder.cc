@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "screens/cp437.hh"
 
@@ -130,6 +132,14 @@ bool SameLook(const ScreenCell& a, const ScreenCell& b) {
 }
 
 bool IsBlank(const ScreenCell& cell) { return Shown(cell.character) == ' '; }
+
+// The screens' equality at the cost of one memcmp: a cell is two plain
+// bytes, and the cells lie in one array.
+bool SameScreen(const TextScreen& a, const TextScreen& b) {
+  static_assert(std::has_unique_object_representations_v<ScreenCell>);
+  return a.Cursor() == b.Cursor() &&
+         std::memcmp(&a.Cell(0), &b.Cell(0), sizeof(ScreenCell) * kScreenCells) == 0;
+}
 
 using CellMask = std::array<bool, kScreenCells>;
 
@@ -312,6 +322,9 @@ class FrameEncoder::Painter {
 
 std::string FrameEncoder::Frame(const TextScreen& screen, TerminalSize size) {
   const bool repaint = !shown_ || size != shown_size_;
+  // Unchanged, as at every key the menu ignores: no bytes, and no diff of
+  // 2000 cells for each of a flood of keys typed ahead.
+  if (!repaint && SameScreen(*shown_, screen)) return {};
   TerminalState terminal = terminal_;
   std::string out;
   out.reserve(repaint ? kRepaintReserve : kDiffReserve);

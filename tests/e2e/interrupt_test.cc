@@ -7,13 +7,13 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "e2e/vortelin_session.hh"
 
 namespace vortelin::testing {
 namespace {
-
-constexpr std::string_view kEarlierScript = "ECHO earlier run\r\n";
 
 struct InterruptCase {
   const char* name;
@@ -22,50 +22,69 @@ struct InterruptCase {
 
 void PrintTo(const InterruptCase& interrupt, std::ostream* out) { *out << interrupt.name; }
 
-class InterruptTest : public VortelinTest, public ::testing::WithParamInterface<InterruptCase> {};
-
-TEST_P(InterruptTest, EndsWith150AndLeavesTheEarlierScript) {
-  dir_.Write("VESK.BAT", kEarlierScript);
-  PtySession& session = StartAtMenu();
-  GetParam().interrupt(session);
-  EXPECT_EQ(session.WaitExit(), 150);
-  EXPECT_EQ(WrittenScript(), kEarlierScript);
-  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
-  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
-}
-
 InterruptCase BySignal(const char* name, int number) {
   return {name, [number](PtySession& session) { session.Signal(number); }};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menu, InterruptTest,
-    ::testing::Values(InterruptCase{"CtrlC", [](PtySession& s) { s.Press(Keystroke::Ctrl('c')); }},
-                      BySignal("SIGINT", SIGINT), BySignal("SIGTERM", SIGTERM),
-                      BySignal("SIGHUP", SIGHUP), BySignal("SIGQUIT", SIGQUIT)),
-    [](const auto& test) { return std::string(test.param.name); });
+// Where the program waits for a key when the interrupt comes.
+enum class Place { kMenu, kNotice, kProtocolWindow };
 
-TEST_F(VortelinTest, CtrlCInTheProtocolWindowLeavesTheWindowShown) {
+const char* PlaceName(Place place) {
+  switch (place) {
+    case Place::kMenu: return "Menu";
+    case Place::kNotice: return "Notice";
+    case Place::kProtocolWindow: return "ProtocolWindow";
+  }
+  return "";
+}
+
+class InterruptTest : public VortelinTest,
+                      public ::testing::WithParamInterface<std::tuple<InterruptCase, Place>> {};
+
+// The run ends at the key wait: no script, and everything as it was but the
+// cursor, which is shown again below the screen.
+TEST_P(InterruptTest, EndsWith150AndLeavesTheScreenTheEarlierScriptAndTheMode) {
+  const auto& [interrupt, place] = GetParam();
   dir_.Write("VESK.BAT", kEarlierScript);
-  PtySession& session = StartAtMenu();
-  session.Type("U");
-  ASSERT_TRUE(session.WaitForText(19, 30, "║ P R O T O C O L S ║"));
-  session.Press(Keystroke::Ctrl('c'));
+  if (place == Place::kNotice) std::filesystem::remove(dir_.path() / "VORTELIN.SCR");
+  const std::string listing = dir_.Listing();
+  std::function<ExpectedCell(int, int)> expected = MenuCell;
+  if (place == Place::kNotice) {
+    expected = [](int row, int column) { return NoticeCell(kMissingFileNotice, row, column); };
+  } else if (place == Place::kProtocolWindow) {
+    expected = [](int row, int column) { return ProtocolCell(row, column, false, true); };
+  }
+
+  PtySession& session = Start(PtyOptions::Rows(26));
+  if (place == Place::kProtocolWindow) {
+    ASSERT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
+    session.Type("U");
+  }
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return !session.CursorVisible() && ScreenDifferences(session, expected).empty();
+  })) << ScreenDifferences(session, expected);
+
+  interrupt.interrupt(session);
   EXPECT_EQ(session.WaitExit(), 150);
   EXPECT_EQ(WrittenScript(), kEarlierScript);
-  EXPECT_EQ(session.RowText(25, 30, 50), "╚═══════════════════╝");
+  EXPECT_EQ(dir_.Listing(), listing);
+  EXPECT_EQ(ScreenDifferences(session, expected), "");
+  EXPECT_EQ(session.RowText(26), std::string(80, ' '));
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.Cursor(), std::make_pair(26, 1));
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
 }
 
-TEST_F(VortelinTest, CtrlCAtANoticeWritesNoScript) {
-  std::filesystem::remove(dir_.path() / "VORTELIN.SCR");
-  PtySession& session = Start();
-  ASSERT_TRUE(session.WaitForText(6, 30, "HIT ANY KEY TO EXIT"));
-  session.Press(Keystroke::Ctrl('c'));
-  EXPECT_EQ(session.WaitExit(), 150);
-  EXPECT_FALSE(dir_.Exists("VESK.BAT"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Waits, InterruptTest,
+    ::testing::Combine(
+        ::testing::Values(InterruptCase{"CtrlC", [](PtySession& s) { s.Press(Keystroke::Ctrl('c')); }},
+                          BySignal("SIGINT", SIGINT), BySignal("SIGTERM", SIGTERM),
+                          BySignal("SIGHUP", SIGHUP), BySignal("SIGQUIT", SIGQUIT)),
+        ::testing::Values(Place::kMenu, Place::kNotice, Place::kProtocolWindow)),
+    [](const auto& test) {
+      return std::string(std::get<0>(test.param).name) + "At" + PlaceName(std::get<1>(test.param));
+    });
 
 TEST_F(VortelinTest, TerminalThatHangsUpEndsTheRun) {
   dir_.Write("VESK.BAT", kEarlierScript);
@@ -73,6 +92,7 @@ TEST_F(VortelinTest, TerminalThatHangsUpEndsTheRun) {
   session.HangUp();
   EXPECT_EQ(session.WaitExit(), 150);
   EXPECT_EQ(WrittenScript(), kEarlierScript);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
 }
 
 }  // namespace

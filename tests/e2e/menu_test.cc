@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -114,65 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"QInTheWindowCancels", Chars("DqUz"), kUploadZmodem}),
     [](const auto& test) { return std::string(test.param.name); });
 
-struct Field {
-  int row;
-  int column;
-  std::string_view text;
-  int attribute;
-};
-
-constexpr Field kWindowFields[] = {
-    {18, 30, "╔═══════════════════╗", 0x4E}, {19, 30, "║ P R O T O C O L S ║", 0x4E},
-    {20, 7, "Hit appropriate key.", 0x0E},  {20, 30, "╠═══════════════════╣", 0x4E},
-    {21, 7, "   Z,Y,P, or X", 0x0E},        {21, 30, "║     Z= ZMODEM     ║", 0x4E},
-    {22, 30, "║     Y= YMODEM-G   ║", 0x4E}, {23, 30, "║     P= PUMA(MPT)  ║", 0x4E},
-    {24, 30, "║     Q= QUIT       ║", 0x4E}, {25, 30, "╚═══════════════════╝", 0x4E},
-    {21, 36, "Z", 0x4F},                    {22, 36, "Y", 0x4F},
-    {23, 36, "P", 0x4F},                    {24, 36, "Q", 0x4F},
-};
-
-bool InErasedBand(int row, int column) { return row >= 18 && column <= 60; }
-
-// The menu, with the erased band if `erased`, and the window over it if `window`.
-ExpectedCell Expected(int row, int column, bool erased, bool window) {
-  // The window's cells in field order: later fields win.
-  static const std::map<std::pair<int, int>, ExpectedCell> kWindow = [] {
-    std::map<std::pair<int, int>, ExpectedCell> cells;
-    for (const Field& field : kWindowFields) {
-      int column_of_glyph = field.column;
-      for (const std::string& glyph : Glyphs(field.text)) {
-        cells[{field.row, column_of_glyph++}] = {glyph, field.attribute};
-      }
-    }
-    return cells;
-  }();
-  if (window) {
-    if (const auto cell = kWindow.find({row, column}); cell != kWindow.end()) return cell->second;
-  }
-  return erased && InErasedBand(row, column) ? ExpectedCell{" ", 0x0E} : MenuCell(row, column);
-}
-
-bool WindowShown(const PtySession& session) {
-  return !session.CursorVisible() && session.PcAttribute(24, 36) == 0x4F &&
-         session.RowText(25, 30, 50) == "╚═══════════════════╝" && session.PcAttribute(25, 80) == 0;
-}
-
 TEST_F(VortelinTest, ProtocolWindowShowsCancelsAndShowsAgainOnTheErasedBand) {
   PtySession& session = StartAtMenu();
   session.Type("D");
   ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
-  EXPECT_EQ(ScreenDifferences(session, [](int r, int c) { return Expected(r, c, false, true); }), "");
+  EXPECT_EQ(ScreenDifferences(session, [](int r, int c) { return ProtocolCell(r, c, false, true); }), "");
 
   // Escape, on its own, is a key like any other here.
   session.Press(K::Key(VTERM_KEY_ESCAPE));
   // The last cell the erase changes.
   ASSERT_TRUE(session.WaitUntil(
       [&] { return session.CodePoint(25, 30) == U' ' && session.PcAttribute(25, 60) == 0x0E; }));
-  EXPECT_EQ(ScreenDifferences(session, [](int r, int c) { return Expected(r, c, true, false); }), "");
+  EXPECT_EQ(ScreenDifferences(session, [](int r, int c) { return ProtocolCell(r, c, true, false); }), "");
 
   session.Type("U");
   ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
-  const auto again = [](int r, int c) { return Expected(r, c, true, true); };
+  const auto again = [](int r, int c) { return ProtocolCell(r, c, true, true); };
   EXPECT_EQ(ScreenDifferences(session, again), "");
 
   session.Type("z");

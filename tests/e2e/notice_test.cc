@@ -21,9 +21,6 @@ struct NoticeCase {
 
 void PrintTo(const NoticeCase& notice, std::ostream* out) { *out << notice.name; }
 
-constexpr std::string_view kMissingFile = "MISSING FILE \"VORTELIN.SCR\"";
-constexpr std::string_view kHitAnyKey = "HIT ANY KEY TO EXIT";
-
 class NoticeTest : public VortelinTest, public ::testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(NoticeTest, ShowsTheNoticeOnTheClearedScreenAndWritesAnEmptyScript) {
@@ -33,21 +30,8 @@ TEST_P(NoticeTest, ShowsTheNoticeOnTheClearedScreenAndWritesAnEmptyScript) {
   if (!notice.configuration) std::filesystem::remove(dir_.path() / "VORTELIN.CFG");
 
   PtySession& session = Start();
-  // The parked cell is painted last.
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return session.RowText(6, 30, 48) == kHitAnyKey && session.PcAttribute(25, 80) == 0;
-  }));
-  const auto expected = [&](int row, int column) -> ExpectedCell {
-    const int first_length = static_cast<int>(notice.first_line.size());
-    if (row == 4 && column >= 29 && column < 29 + first_length) {
-      return {std::string(1, notice.first_line[static_cast<std::size_t>(column - 29)]), 0x87};
-    }
-    if (row == 6 && column >= 30 && column < 49) {
-      return {std::string(1, kHitAnyKey[static_cast<std::size_t>(column - 30)]), 0x07};
-    }
-    if (row == 25 && column == 80) return {" ", 0x00};
-    return {" ", 0x07};
-  };
+  ASSERT_TRUE(session.WaitUntil([&] { return NoticeShown(session); }));
+  const auto expected = [&](int row, int column) { return NoticeCell(notice.first_line, row, column); };
   EXPECT_EQ(ScreenDifferences(session, expected), "");
   EXPECT_FALSE(session.CursorVisible());
 
@@ -64,10 +48,10 @@ TEST_P(NoticeTest, ShowsTheNoticeOnTheClearedScreenAndWritesAnEmptyScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Notices, NoticeTest,
-    ::testing::Values(NoticeCase{"ColourFileMissing", std::nullopt, true, kMissingFile},
-                      NoticeCase{"ColourFileEmpty", "", true, kMissingFile},
-                      NoticeCase{"BothFilesMissing", std::nullopt, false, kMissingFile},
-                      NoticeCase{"ConfigurationMissing", ColourFile(), false, "MISSING CONFIGURATION"}),
+    ::testing::Values(NoticeCase{"ColourFileMissing", std::nullopt, true, kMissingFileNotice},
+                      NoticeCase{"ColourFileEmpty", "", true, kMissingFileNotice},
+                      NoticeCase{"BothFilesMissing", std::nullopt, false, kMissingFileNotice},
+                      NoticeCase{"ConfigurationMissing", ColourFile(), false, kMissingConfigurationNotice}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,12 @@ PtySession::PtySession(const std::vector<std::string>& command,
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const std::string folder = directory.string();
+  std::optional<rlimit> file_size;
+  if (options.file_size_limit) {
+    file_size.emplace();
+    if (::getrlimit(RLIMIT_FSIZE, &*file_size) != 0) throw Failure("getrlimit");
+    file_size->rlim_cur = *options.file_size_limit;
+  }
 
   // The child waits on `go` until the typed-ahead keys are in its input;
   // it reports on `news` (the program's pid, then every change of state).
@@ -98,7 +105,7 @@ PtySession::PtySession(const std::vector<std::string>& command,
     char byte;
     while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    RunKeeper(argv.data(), folder.c_str(), news[1]);
+    RunKeeper(argv.data(), folder.c_str(), file_size ? &*file_size : nullptr, news[1]);
   }
   ::close(go[0]);
   ::close(news[1]);
@@ -114,7 +121,8 @@ PtySession::PtySession(const std::vector<std::string>& command,
 // starts the program as the foreground process group, so that the program
 // can really be stopped (an orphaned process group ignores SIGTSTP), and
 // ends with the program's status.
-void PtySession::RunKeeper(char* const* argv, const char* folder, int news) {
+void PtySession::RunKeeper(char* const* argv, const char* folder, const rlimit* file_size,
+                           int news) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -133,6 +141,7 @@ void PtySession::RunKeeper(char* const* argv, const char* folder, int news) {
     ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
     ::tcsetpgrp(0, ::getpid());
     ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    if (file_size != nullptr && ::setrlimit(RLIMIT_FSIZE, file_size) != 0) ::_exit(126);
     ::execv(argv[0], argv);
     ::_exit(127);
   }
@@ -294,6 +303,28 @@ void PtySession::SendBytes(std::string_view bytes) {
     if (n <= 0) throw Failure("write to the terminal");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+bool PtySession::Flood(std::string_view bytes, milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  const int flags = ::fcntl(master_, F_GETFL);
+  if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) throw Failure("fcntl");
+  while (!bytes.empty() && !output_ended_ && Clock::now() < deadline) {
+    pollfd master{master_, POLLIN | POLLOUT, 0};
+    if (::poll(&master, 1, static_cast<int>(std::min(Left(deadline), kSlice).count())) <= 0) continue;
+    // Output first: it is what the program may be blocked on.
+    if ((master.revents & (POLLIN | POLLHUP | POLLERR)) != 0) Pump(milliseconds(0));
+    if ((master.revents & POLLOUT) == 0) continue;
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      ::fcntl(master_, F_SETFL, flags);
+      throw Failure("write to the terminal");
+    }
+  }
+  ::fcntl(master_, F_SETFL, flags);
+  return bytes.empty();
 }
 
 void PtySession::Scribble(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }

@@ -3,6 +3,7 @@
 // what a user at a real terminal would see, and the bytes a real terminal
 // sends for a key.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -31,11 +32,18 @@ struct PtyOptions {
     options.typed_ahead = std::move(keys);
     return options;
   }
+  static PtyOptions FileSizeLimit(rlim_t bytes) {
+    PtyOptions options;
+    options.file_size_limit = bytes;
+    return options;
+  }
 
   int rows = 25;
   int columns = 80;
   // Already in the terminal's input when the program starts.
   std::string typed_ahead;
+  // RLIMIT_FSIZE of the program (the soft limit), SIGXFSZ left at default.
+  std::optional<rlim_t> file_size_limit;
 };
 
 // One keystroke, as libvterm's keyboard turns it into bytes.
@@ -98,6 +106,11 @@ class PtySession {
   // Every character of `text` as its own keystroke.
   void Type(std::string_view text);
   void SendBytes(std::string_view bytes);
+  // Sends `bytes`, however many, while the program's output is fed to the
+  // screen: the terminal's input buffer holds only a few kilobytes, and a
+  // program that writes while it reads would otherwise wait on us as we
+  // wait on it. Whether everything went in within the limit.
+  bool Flood(std::string_view bytes, std::chrono::milliseconds limit = kWaitLimit);
   // Bytes straight into the screen, as another program on the terminal
   // would write them.
   void Scribble(std::string_view bytes);
@@ -123,7 +136,8 @@ class PtySession {
   // anything came.
   bool Pump(std::chrono::milliseconds limit);
   VTermScreenCell Cell(int row, int column) const;
-  [[noreturn]] static void RunKeeper(char* const* argv, const char* folder, int news);
+  [[noreturn]] static void RunKeeper(char* const* argv, const char* folder,
+                                     const rlimit* file_size, int news);
   bool ReadNews(void* data, std::size_t size, std::chrono::milliseconds limit);
   static int OnSetTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, size_t length, void* user);

@@ -56,5 +56,15 @@ TEST(PtySessionTest, ReportsDeathBySignalAndStops) {
   EXPECT_EQ(session.WaitExit(), 128 + SIGTERM);
 }
 
+// What the program's own handling of SIGXFSZ is measured against: left at
+// its default, the signal kills a writer that reaches the limit.
+TEST(PtySessionTest, FileSizeLimitStopsAWriterWithSigxfsz) {
+  TempDir dir;
+  PtySession session({"/bin/sh", "-c", "exec head -c 100 /dev/zero >out"}, dir.path(),
+                     PtyOptions::FileSizeLimit(10));
+  EXPECT_EQ(session.WaitExit(), 128 + SIGXFSZ);
+  EXPECT_EQ(dir.Read("out"), std::string(10, '\0'));
+}
+
 }  // namespace
 }  // namespace vortelin::testing

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -15,12 +14,27 @@ namespace vortelin::testing {
 namespace {
 
 const std::string kQuit = Script({});
+const std::string kEarlier(kEarlierScript);
 
 TEST_F(VortelinTest, KeysTypedBeforeTheMenuIsDrawnAreTaken) {
   PtySession& session = Start(PtyOptions::TypedAhead("uz"));
   EXPECT_EQ(session.WaitExit(), 0);
   EXPECT_EQ(WrittenScript(), Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"}));
   EXPECT_EQ(session.RowText(19, 30, 50), "║ P R O T O C O L S ║");
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
+}
+
+// Far more than the terminal's input buffer holds, sent from the moment the
+// terminal is in raw mode, while the first frame may still be coming: every
+// key is read, none is echoed.
+TEST_F(VortelinTest, FloodOfKeysTypedAheadIsReadToTheLast) {
+  PtySession& session = Start();
+  // Before raw mode the terminal would still echo and edit lines.
+  ASSERT_TRUE(session.WaitUntil([&] { return (session.Mode().c_lflag & ICANON) == 0; }));
+  ASSERT_TRUE(session.Flood(std::string(100000, '1') + "Q"));
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
 }
 
@@ -38,10 +52,27 @@ TEST_F(VortelinTest, ResizeDrawsTheWholeScreenAgain) {
   EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
   EXPECT_EQ(session.RowText(26), std::string(80, ' '));
 
+  // Narrower too: the part that fits, drawn afresh (the erase comes first),
+  // without a wrapped or scrolled line.
+  std::size_t shown = session.output().size();
+  session.Resize(20, 60);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.output().find("\x1b[2J", shown) != std::string::npos &&
+           ScreenDifferences(session, MenuCell).empty();
+  })) << ScreenDifferences(session, MenuCell);
+  // Back to full size: the cells that come back are painted exactly.
+  shown = session.output().size();
+  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.output().find("\x1b[2J", shown) != std::string::npos &&
+           ScreenDifferences(session, MenuCell).empty();
+  })) << ScreenDifferences(session, MenuCell);
+
   session.Type("Q");
   EXPECT_EQ(session.WaitExit(), 0);
   EXPECT_EQ(WrittenScript(), kQuit);
-  EXPECT_EQ(session.Cursor(), std::make_pair(26, 1));
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
+  EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
 }
 
 TEST_F(VortelinTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -77,19 +108,6 @@ TEST_F(VortelinTest, FatalSignalStillGivesTheTerminalBack) {
   EXPECT_EQ(WrittenScript(), "<missing>");
 }
 
-TEST_F(VortelinTest, ScriptThatCannotBeWrittenIsReportedBelowTheRestoredScreen) {
-  // Nothing can be renamed over a folder.
-  std::filesystem::create_directory(dir_.path() / "VESK.BAT");
-  PtySession& session = StartAtMenu(PtyOptions::Rows(27));
-  session.Type("Q");
-  EXPECT_EQ(session.WaitExit(), 1);
-  EXPECT_EQ(session.RowText(26), "vortelin: cannot write VESK.BAT: Is a directory" + std::string(33, ' '));
-  const std::string& output = session.output();
-  EXPECT_LT(output.find("\x1b[<u" + FrameEncoder().Finish({27, 80})), output.find("vortelin:"));
-  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
-  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
-}
-
 struct InputCase {
   const char* name;
   std::string shell;  // runs the program as "$0"
@@ -102,21 +120,25 @@ void PrintTo(const InputCase& input, std::ostream* out) { *out << input.name; }
 class InputTest : public VortelinTest, public ::testing::WithParamInterface<InputCase> {};
 
 // The same byte stream from a pipe or a file; the terminal's mode is never
-// touched. At the end of the input the run ends as interrupted.
+// touched. At the end of the input the run ends as interrupted, and the
+// earlier script stays.
 TEST_P(InputTest, InputThatIsNotATerminal) {
+  dir_.Write("VESK.BAT", kEarlierScript);
   PtySession& session = StartCommand({"/bin/sh", "-c", GetParam().shell, VORTELIN_BINARY});
   EXPECT_EQ(session.WaitExit(), GetParam().exit_status);
   EXPECT_EQ(WrittenScript(), GetParam().script);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
   EXPECT_EQ(session.RowText(22, 77, 80), "Quit");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NotATerminal, InputTest,
-    ::testing::Values(InputCase{"PipedKeys", "printf '19\\033[6~' | exec \"$0\"", 0, kQuit},
-                      InputCase{"PipeEndsBeforeAMenuKey", "printf '19z' | exec \"$0\"", 150, "<missing>"},
-                      InputCase{"EmptyFile", "exec \"$0\" </dev/null", 150, "<missing>"},
-                      InputCase{"ClosedInput", "exec \"$0\" <&-", 150, "<missing>"}),
+    ::testing::Values(
+        InputCase{"PipedKeys", "printf '19\\033[6~' | exec \"$0\"", 0, kQuit},
+        InputCase{"PipeEndsBeforeAMenuKey", "printf '19z' | exec \"$0\"", 150, kEarlier},
+        InputCase{"DevNull", "exec \"$0\" </dev/null", 150, kEarlier},
+        InputCase{"ClosedInput", "exec \"$0\" <&-", 150, kEarlier}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

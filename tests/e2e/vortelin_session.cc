@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "screens/cp437.hh"
 #include "screens/menu_screen.hh"
@@ -15,6 +17,25 @@ std::string ConfigLine(std::string_view keyword, std::string_view value) {
   line += value;
   return line + "\r\n";
 }
+
+struct WindowField {
+  int row;
+  int column;
+  std::string_view text;
+  int attribute;
+};
+
+constexpr WindowField kWindowFields[] = {
+    {18, 30, "╔═══════════════════╗", 0x4E}, {19, 30, "║ P R O T O C O L S ║", 0x4E},
+    {20, 7, "Hit appropriate key.", 0x0E},  {20, 30, "╠═══════════════════╣", 0x4E},
+    {21, 7, "   Z,Y,P, or X", 0x0E},        {21, 30, "║     Z= ZMODEM     ║", 0x4E},
+    {22, 30, "║     Y= YMODEM-G   ║", 0x4E}, {23, 30, "║     P= PUMA(MPT)  ║", 0x4E},
+    {24, 30, "║     Q= QUIT       ║", 0x4E}, {25, 30, "╚═══════════════════╝", 0x4E},
+    {21, 36, "Z", 0x4F},                    {22, 36, "Y", 0x4F},
+    {23, 36, "P", 0x4F},                    {24, 36, "Q", 0x4F},
+};
+
+bool InErasedBand(int row, int column) { return row >= 18 && column <= 60; }
 
 }  // namespace
 
@@ -96,6 +117,47 @@ bool MenuShown(const PtySession& session) {
   // cells are painted, not erased, and come last.
   return !session.CursorVisible() && session.RowText(22, 77, 80) == "Quit" &&
          session.PcAttribute(25, 79) == MapAttribute(25, 79) && session.PcAttribute(25, 80) == 0;
+}
+
+ExpectedCell NoticeCell(std::string_view first_line, int row, int column) {
+  const int first_length = static_cast<int>(first_line.size());
+  if (row == 4 && column >= 29 && column < 29 + first_length) {
+    return {std::string(1, first_line[static_cast<std::size_t>(column - 29)]), 0x87};
+  }
+  if (row == 6 && column >= 30 && column < 49) {
+    return {std::string(1, kHitAnyKey[static_cast<std::size_t>(column - 30)]), 0x07};
+  }
+  if (row == 25 && column == 80) return {" ", 0x00};
+  return {" ", 0x07};
+}
+
+bool NoticeShown(const PtySession& session) {
+  // The parked cell is painted last.
+  return !session.CursorVisible() && session.RowText(6, 30, 48) == kHitAnyKey &&
+         session.PcAttribute(25, 80) == 0;
+}
+
+ExpectedCell ProtocolCell(int row, int column, bool erased, bool window) {
+  // The window's cells in field order: later fields win.
+  static const std::map<std::pair<int, int>, ExpectedCell> kWindow = [] {
+    std::map<std::pair<int, int>, ExpectedCell> cells;
+    for (const WindowField& field : kWindowFields) {
+      int column_of_glyph = field.column;
+      for (const std::string& glyph : Glyphs(field.text)) {
+        cells[{field.row, column_of_glyph++}] = {glyph, field.attribute};
+      }
+    }
+    return cells;
+  }();
+  if (window) {
+    if (const auto cell = kWindow.find({row, column}); cell != kWindow.end()) return cell->second;
+  }
+  return erased && InErasedBand(row, column) ? ExpectedCell{" ", 0x0E} : MenuCell(row, column);
+}
+
+bool WindowShown(const PtySession& session) {
+  return !session.CursorVisible() && session.PcAttribute(24, 36) == 0x4F &&
+         session.RowText(25, 30, 50) == "╚═══════════════════╝" && session.PcAttribute(25, 80) == 0;
 }
 
 VortelinTest::VortelinTest() {

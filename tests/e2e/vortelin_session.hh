@@ -28,6 +28,12 @@ int MapAttribute(int row, int column);
 std::string Script(std::initializer_list<std::string_view> action_lines);
 // What a notice run writes: no action lines, no directory.
 inline constexpr std::string_view kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
+// What a test leaves in VESK.BAT to see whether a run replaced it.
+inline constexpr std::string_view kEarlierScript = "ECHO earlier run\r\n";
+
+inline constexpr std::string_view kMissingFileNotice = "MISSING FILE \"VORTELIN.SCR\"";
+inline constexpr std::string_view kMissingConfigurationNotice = "MISSING CONFIGURATION";
+inline constexpr std::string_view kHitAnyKey = "HIT ANY KEY TO EXIT";
 
 // The menu's row as the terminal shows it (row 25 is blank).
 std::string MenuRow(int row);
@@ -48,6 +54,17 @@ std::string ScreenDifferences(const PtySession& session,
 
 // The menu is drawn completely and the program waits for a key.
 bool MenuShown(const PtySession& session);
+
+// A cell of the notice with this first line while it waits for a key.
+ExpectedCell NoticeCell(std::string_view first_line, int row, int column);
+// A notice is drawn completely and the program waits for a key.
+bool NoticeShown(const PtySession& session);
+
+// A cell of the menu after D or U: with the band that a cancel erases
+// blank if `erased`, and the protocol window over it if `window`.
+ExpectedCell ProtocolCell(int row, int column, bool erased, bool window);
+// The protocol window is drawn completely and the program waits for a key.
+bool WindowShown(const PtySession& session);
 
 class VortelinTest : public ::testing::Test {
  protected:

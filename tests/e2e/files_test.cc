@@ -1,0 +1,285 @@
+// Files that are not what they should be: a script that cannot be written,
+// a link in its place, input files of the wrong kind, size or content.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "e2e/vortelin_session.hh"
+#include "platform/frame_encoder.hh"
+
+namespace vortelin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kQuit = Script({});
+
+// ---- The script cannot be written ---------------------------------------
+
+struct UnwritableCase {
+  const char* name;
+  bool folder_in_its_place;  // else an earlier VESK.BAT
+  std::optional<rlim_t> file_size_limit;
+  std::string reason;
+};
+
+void PrintTo(const UnwritableCase& unwritable, std::ostream* out) { *out << unwritable.name; }
+
+class UnwritableScriptTest : public VortelinTest,
+                             public ::testing::WithParamInterface<UnwritableCase> {};
+
+// Exit status 1, and one line on the terminal below the screen once the
+// terminal is back as it was; the folder holds what it held.
+TEST_P(UnwritableScriptTest, IsReportedBelowTheRestoredScreenAndChangesNothing) {
+  const UnwritableCase& unwritable = GetParam();
+  if (unwritable.folder_in_its_place) {
+    fs::create_directory(dir_.path() / "VESK.BAT");
+  } else {
+    dir_.Write("VESK.BAT", kEarlierScript);
+  }
+  const std::string listing = dir_.Listing();
+  PtyOptions options = PtyOptions::Rows(27);
+  options.file_size_limit = unwritable.file_size_limit;
+
+  PtySession& session = StartAtMenu(options);
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 1);
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
+  const std::string message = "vortelin: cannot write VESK.BAT: " + unwritable.reason;
+  EXPECT_EQ(session.RowText(26), message + std::string(80 - message.size(), ' '));
+  const std::string& output = session.output();
+  EXPECT_LT(output.find("\x1b[<u" + FrameEncoder().Finish({27, 80})), output.find("vortelin:"));
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
+
+  EXPECT_EQ(dir_.Listing(), listing);
+  if (unwritable.folder_in_its_place) {
+    EXPECT_TRUE(fs::is_directory(dir_.path() / "VESK.BAT"));
+  } else {
+    EXPECT_EQ(WrittenScript(), kEarlierScript);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, UnwritableScriptTest,
+    ::testing::Values(
+        // Nothing can be renamed over a folder.
+        UnwritableCase{"FolderInItsPlace", true, std::nullopt, "Is a directory"},
+        // The 29 bytes of the script stop after 10, with SIGXFSZ at its
+        // default action: the program must not die of it.
+        UnwritableCase{"FileSizeLimitPartWay", false, 10, "File too large"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(VortelinTest, LinkNamedVeskBatIsReplacedAndItsTargetKept) {
+  dir_.Write("OTHER.BAT", kEarlierScript);
+  fs::create_symlink("OTHER.BAT", dir_.path() / "VESK.BAT");
+  PtySession& session = StartAtMenu();
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(fs::symlink_status(dir_.path() / "VESK.BAT").type(), fs::file_type::regular);
+  EXPECT_EQ(WrittenScript(), kQuit);
+  EXPECT_EQ(dir_.Read("OTHER.BAT"), kEarlierScript);
+  // The permissions of a plain create, as the test's own file has them.
+  EXPECT_EQ(fs::status(dir_.path() / "VESK.BAT").permissions(),
+            fs::status(dir_.path() / "OTHER.BAT").permissions());
+  EXPECT_EQ(dir_.Listing(), "OTHER.BAT VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+// ---- Input files of the wrong kind, size or content ---------------------
+
+using FileMaker = std::function<void(const fs::path&)>;
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+constexpr std::size_t kHundredMegabytes = 100 * kMegabyte;
+// A configuration file is read to its end byte by byte, which under the
+// sanitizers costs some 30 times as much (100 MB: 0.4 s plain, 9 to 20 s
+// there); there the big files are smaller, still far beyond any buffer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kBigConfigurationMegabytes = 4;
+#else
+constexpr std::size_t kBigConfigurationMegabytes = 100;
+#endif
+
+FileMaker Folder() {
+  return [](const fs::path& path) { fs::create_directory(path); };
+}
+
+// `block` `count` times, then `tail`: big files in big writes.
+FileMaker Repeated(std::string block, std::size_t count, std::string tail = {}) {
+  return [=](const fs::path& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < count; ++i) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+  };
+}
+
+FileMaker Bytes(std::string bytes, std::string tail = {}) {
+  return Repeated(std::move(bytes), 1, std::move(tail));
+}
+
+// `size` bytes of 0 at no cost (a sparse file), then `tail`.
+FileMaker Zeros(std::uintmax_t size, std::string tail = {}) {
+  return [=](const fs::path& path) {
+    Bytes("")(path);
+    fs::resize_file(path, size);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+  };
+}
+
+// Fixed-seed noise: the engine's output is the same everywhere, unlike a
+// distribution's. Without Ctrl-Z, which would end a configuration read; the
+// last byte is never the 0 that would take the next byte literally.
+const std::string& Noise(bool with_ctrl_z) {
+  static const auto make = [](bool ctrl_z) {
+    std::mt19937 random(1987);
+    std::string bytes(kMegabyte, '\0');
+    for (char& byte : bytes) {
+      byte = static_cast<char>(random() & 0xFF);
+      if (!ctrl_z && byte == '\x1a') byte = 'z';
+    }
+    bytes.back() = 'x';
+    return bytes;
+  };
+  static const std::string kWith = make(true);
+  static const std::string kWithout = make(false);
+  return with_ctrl_z ? kWith : kWithout;
+}
+
+int NoiseAttribute(int cell) {
+  return static_cast<unsigned char>(Noise(true)[static_cast<std::size_t>(cell)]);
+}
+
+// Whole configuration files back to back, about a megabyte.
+const std::string& ConfigurationBlock() {
+  static const std::string kBlock = [] {
+    std::string block;
+    while (block.size() < kMegabyte) block += ConfigurationFile();
+    return block;
+  }();
+  return kBlock;
+}
+
+struct ColourCase {
+  const char* name;
+  FileMaker make;
+  std::function<int(int cell)> attribute;  // the colour map that results
+};
+
+void PrintTo(const ColourCase& colour, std::ostream* out) { *out << colour.name; }
+
+class ColourFileTest : public VortelinTest, public ::testing::WithParamInterface<ColourCase> {};
+
+// Every one of these is accepted as a colour file: the menu comes up in the
+// colours it yields, and Q writes the Quit script.
+TEST_P(ColourFileTest, ColoursTheMenuWithWhatItHolds) {
+  const ColourCase& colour = GetParam();
+  fs::remove(dir_.path() / "VORTELIN.SCR");
+  colour.make(dir_.path() / "VORTELIN.SCR");
+  const auto expected = [&](int row, int column) -> ExpectedCell {
+    if (row == 25 && column == 80) return {" ", 0x00};
+    return {MenuCell(row, column).character, colour.attribute((row - 1) * 80 + column - 1)};
+  };
+
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return !session.CursorVisible() && ScreenDifferences(session, expected).empty();
+  })) << ScreenDifferences(session, expected);
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ColourFileTest,
+    ::testing::Values(
+        // The open succeeds, the read fails: the map keeps its first bytes,
+        // black on green.
+        ColourCase{"Folder", Folder(), [](int) { return 0x20; }},
+        // Short: the cells after the last byte keep black on green.
+        ColourCase{"LineFeedsOnly1000Bytes", Bytes(std::string(1000, '\n')),
+                   [](int cell) { return cell < 1000 ? 0x0A : 0x20; }},
+        // Black on black: the menu is there, but invisible.
+        ColourCase{"ZeroBytesOnly100MB", Zeros(kHundredMegabytes), [](int) { return 0x00; }},
+        ColourCase{"TabsOnly", Bytes(std::string(4000, '\t')), [](int) { return 0x09; }},
+        // Blinking and invisible cells among them.
+        ColourCase{"Noise", Bytes(Noise(true).substr(0, 4096)), NoiseAttribute}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A COMM line that replaces the directory of every earlier one: after a
+// body that the reader gets through, the script names it.
+const std::string kLastCommLine = "\r\nCOMM" + std::string(24, ' ') + "D:\\LAST\r\n";
+const std::string kQuitToLast = "ECHO OFF\r\nCLS\r\nD:\r\nCD\\LAST\r\n";
+// A configuration loaded as empty: the drive line stays empty.
+const std::string kQuitWithNoDirectory(kNoticeScript);
+
+struct ConfigurationCase {
+  const char* name;
+  FileMaker make;
+  std::string script;  // after Q
+};
+
+void PrintTo(const ConfigurationCase& configuration, std::ostream* out) {
+  *out << configuration.name;
+}
+
+class ConfigurationFileTest : public VortelinTest,
+                              public ::testing::WithParamInterface<ConfigurationCase> {};
+
+// Every one of these opens, so the menu comes up (in the colour file's
+// colours); what was read shows in the script that Q writes.
+TEST_P(ConfigurationFileTest, IsReadAsFarAsItGoesAndTheMenuWorks) {
+  const ConfigurationCase& configuration = GetParam();
+  fs::remove(dir_.path() / "VORTELIN.CFG");
+  configuration.make(dir_.path() / "VORTELIN.CFG");
+
+  PtySession& session = StartAtMenu();
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), configuration.script);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ConfigurationFileTest,
+    ::testing::Values(
+        // The open succeeds, the first read fails: loaded as empty.
+        ConfigurationCase{"Folder", Folder(), kQuitWithNoDirectory},
+        // Line feeds are skipped: the COMM line after them is the first line.
+        ConfigurationCase{"LineFeedsOnly", Bytes(std::string(4000, '\n'), kLastCommLine), kQuitToLast},
+        // Records of 80 bytes of value 0, each taken literally after a 0.
+        ConfigurationCase{"ZeroBytesOnlyBig",
+                          Zeros(kBigConfigurationMegabytes * kMegabyte, kLastCommLine), kQuitToLast},
+        // Records of 80 spaces.
+        ConfigurationCase{"TabsOnly", Bytes(std::string(4001, '\t'), kLastCommLine), kQuitToLast},
+        // The first Ctrl-Z ends the file: the COMM line is never reached.
+        ConfigurationCase{"NoiseUpToItsCtrlZ", Bytes(Noise(true).substr(0, 65536), kLastCommLine),
+                          kQuitWithNoDirectory},
+        // A megabyte of it, read to the end.
+        ConfigurationCase{"NoiseWithoutCtrlZ", Bytes(Noise(false), kLastCommLine), kQuitToLast},
+        // Real lines; the last COMM line wins.
+        ConfigurationCase{"LinesBig",
+                          Repeated(ConfigurationBlock(), kBigConfigurationMegabytes, kLastCommLine),
+                          kQuitToLast}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace vortelin::testing
