@@ -51,6 +51,8 @@ class Field {
   constexpr void Set(std::size_t column, char c) { bytes_[column - 1] = c; }
 
   constexpr std::string_view View() const { return {bytes_.data(), N}; }
+  // The bytes themselves, for filling the field in bulk.
+  constexpr char* data() { return bytes_.data(); }
 
   // The text up to and including the last character that is not a space.
   constexpr std::string_view Trimmed() const {

@@ -45,7 +45,9 @@ int FileDescriptor::Reset() noexcept {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-InputFile::InputFile() : buffer_(std::make_unique<std::uint8_t[]>(kInputBufferSize)) {}
+// Not zeroed: a small file touches one page of the buffer, not sixteen, and
+// each page touched is a fault on the way to the first frame.
+InputFile::InputFile() : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputBufferSize)) {}
 
 int InputFile::Open(const Directory& directory, const std::string& name) {
   Close();

@@ -60,10 +60,8 @@ void PosixTerminal::TakeOver() {
     TerminalSignals::SetEmergencyMode(input_fd_, mode_.found());
     mode_.EnterRaw();
   }
-  if (output_is_terminal_ && !kitty_pushed_) {
-    Write(kKittyPush);
-    kitty_pushed_ = true;
-  }
+  // The push goes out at the front of the next frame, which stays one write.
+  kitty_due_ = output_is_terminal_ && !kitty_pushed_;
   TerminalSignals::SetEmergencyOutput(output_is_terminal_ ? output_fd_ : -1, kitty_pushed_);
 }
 
@@ -73,6 +71,7 @@ void PosixTerminal::HandBack() {
   bytes += encoder_.Finish(size_);
   Write(bytes);
   kitty_pushed_ = false;
+  kitty_due_ = false;
   TerminalSignals::SetEmergencyOutput(-1, false);
   mode_.Restore();
   TerminalSignals::ClearEmergencyMode();
@@ -170,7 +169,7 @@ void PosixTerminal::Suspend() {
 void PosixTerminal::RepaintIfNeeded() {
   if (!repaint_) return;
   repaint_ = false;
-  if (last_screen_) Write(encoder_.Frame(*last_screen_, size_));
+  if (last_screen_) WriteFrame(encoder_.Frame(*last_screen_, size_));
 }
 
 void PosixTerminal::Show(const TextScreen& screen) {
@@ -178,7 +177,17 @@ void PosixTerminal::Show(const TextScreen& screen) {
   ServiceSignals();
   repaint_ = false;
   last_screen_ = screen;
-  Write(encoder_.Frame(screen, size_));
+  WriteFrame(encoder_.Frame(screen, size_));
+}
+
+void PosixTerminal::WriteFrame(std::string frame) {
+  if (kitty_due_ && !frame.empty()) {
+    frame.insert(0, kKittyPush);
+    kitty_due_ = false;
+    kitty_pushed_ = true;
+    TerminalSignals::SetEmergencyOutput(output_fd_, true);
+  }
+  Write(frame);
 }
 
 void PosixTerminal::Write(std::string_view bytes) {

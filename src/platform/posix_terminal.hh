@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/display.hh"
@@ -22,7 +23,8 @@ class PosixTerminal final : public Keyboard, public Display {
  public:
   // Takes over `input_fd` and `output_fd`. Raw mode only when the input is
   // a terminal; any other input is read as the same byte stream. The kitty
-  // keyboard flags are pushed when the output is a terminal.
+  // keyboard flags are pushed with the first frame when the output is a
+  // terminal.
   explicit PosixTerminal(TerminalDialect dialect, int input_fd = 0, int output_fd = 1);
   // With the dialect from TERM.
   PosixTerminal();
@@ -56,6 +58,8 @@ class PosixTerminal final : public Keyboard, public Display {
   void Suspend();
   void TakeOver();
   void HandBack();
+  // A frame goes out in one write, with the kitty push in front when due.
+  void WriteFrame(std::string frame);
   void Write(std::string_view bytes);
   TerminalSize QuerySize() const;
 
@@ -70,6 +74,8 @@ class PosixTerminal final : public Keyboard, public Display {
   TerminalSize size_;
   std::optional<TextScreen> last_screen_;
   bool kitty_pushed_ = false;
+  // Taken over, and the push not yet sent: it goes with the next frame.
+  bool kitty_due_ = false;
   bool repaint_ = false;
   // An interrupt signal came: a 13 stands in for it when nothing else is
   // left to read.

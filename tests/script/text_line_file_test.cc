@@ -85,6 +85,44 @@ TEST(TextLineFileRead, LineRules) {
   }
 }
 
+// The file is read a buffer at a time, the lines taken from it in runs:
+// every rule holds where a buffer's end cuts a line, a CR LF, a tab, a full
+// record or a 0 byte from the byte it escapes.
+TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
+  const std::string lines = "AB\r\nC\tD\r\n" + std::string(80, 'x') + "\r\n" + "E\0\rF\r\n"s + "G\nH\r" +
+                            std::string(75, 'y') + "\t\r\n" + std::string(79, 'z') + "\0\t\r\n"s + "\x01\x1b\x1a";
+  const std::vector<ReadResult> expected = ReadAll(lines);
+  constexpr std::size_t kBufferSizes[] = {16 * 1024, 64 * 1024};
+  for (const std::size_t buffer : kBufferSizes) {
+    for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+      // Lines of 80 bytes, then two shorter ones, so that `cut` bytes of
+      // `lines` come before the end of the first buffer.
+      const std::size_t prefix = buffer - cut;
+      const std::size_t full_lines = prefix / 80 - 1;
+      const std::size_t rest = prefix - full_lines * 80;  // 80 to 159
+      const std::string last(rest - rest / 2 - 2, 'r');
+      std::string bytes;
+      for (std::size_t i = 0; i < full_lines; ++i) bytes += std::string(78, 'p') + "\r\n";
+      bytes += std::string(rest / 2 - 2, 'q') + "\r\n" + last + "\r\n" + lines;
+
+      TempDir dir;
+      dir.Write("BIG.CFG", bytes);
+      TextLineFile file(dir.directory());
+      file.name().Assign("BIG.CFG");
+      file.OpenInput();
+      for (std::size_t i = 0; i < full_lines + 2; ++i) file.ReadNextLine();
+      ASSERT_EQ(file.status().Code(), "00");
+      ASSERT_EQ(file.record().Trimmed(), last);
+      std::vector<ReadResult> results;
+      do {
+        file.ReadNextLine();
+        results.push_back({std::string(file.record().Trimmed()), std::string(file.status().Code())});
+      } while (file.status().First() != '1' && results.size() <= expected.size());
+      ASSERT_EQ(results, expected) << "buffer " << buffer << ", cut after " << cut << " bytes";
+    }
+  }
+}
+
 TEST(TextLineFileRead, TabsReachTheNextTabStop) {
   const auto column_of_x = [](std::string_view bytes) {
     TempDir dir;
@@ -114,12 +152,16 @@ TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
   std::filesystem::create_directory(dir.path() / "DIR.CFG");
   file.name().Assign("DIR.CFG");
   file.OpenInput();
+#ifdef _WIN32
+  EXPECT_EQ(file.status().First(), '9') << "Windows opens no directory as a file";
+#else
   ASSERT_EQ(file.status().Code(), "00");
   file.ReadNextLine();
   EXPECT_EQ(file.status().First(), '9') << "a failed read";
   EXPECT_EQ(file.record(), LineRecord{});
   file.ReadNextLine();
   EXPECT_EQ(file.status().Code(), "10") << "the read after a failure ends the file";
+#endif
 
   file.name().Assign("");
   file.OpenInput();
@@ -231,7 +273,10 @@ TEST(TextLineFileWrite, UnfinishedOutputIsDropped) {
 TEST(TextLineFileWrite, ReplacesALinkInsteadOfFollowingIt) {
   TempDir dir;
   dir.Write("ELSEWHERE", "keep");
-  std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "OUT.BAT");
+  std::error_code error;
+  std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "OUT.BAT", error);
+  // Windows makes them only with a privilege, Wine not at all.
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
   TextLineFile file(dir.directory());
   file.name().Assign("OUT.BAT");
   file.OpenOutput();

@@ -1,0 +1,24 @@
+#pragma once
+// The menu's first frame as vortelin computes it, for the benchmarks: the
+// screen model, and the bytes the terminal layer writes for it.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/frame_encoder.hh"
+#include "screens/text_screen.hh"
+
+namespace vortelin::bench {
+
+// The screen of the first key wait of a run on the VORTELIN.CFG and
+// VORTELIN.SCR in `folder`. Nothing is written there.
+TextScreen FirstMenuScreen(const std::filesystem::path& folder);
+
+// What vortelin writes for its first frame on a terminal of `size`: the
+// kitty push and the full repaint, in one buffer.
+std::string FirstFrameBytes(const TextScreen& screen, TerminalSize size);
+
+// What it writes when the run ends on that terminal.
+std::string EndBytes(TerminalSize size);
+
+}  // namespace vortelin::bench
