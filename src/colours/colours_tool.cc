@@ -18,7 +18,8 @@ constexpr std::string_view kProgram = "vortelin-colours";
 
 constexpr std::string_view kUsage =
     "usage: vortelin-colours build PICTURE [VORTELIN.SCR]\n"
-    "       vortelin-colours text [VORTELIN.SCR]\n";
+    "       vortelin-colours text [VORTELIN.SCR]\n"
+    "       vortelin-colours preview [VORTELIN.SCR]\n";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -29,6 +30,8 @@ constexpr std::string_view kHelp =
     "                        or not at all: a faulty picture writes nothing\n"
     "  text [FILE]           prints the picture of a colour file, VORTELIN.SCR by\n"
     "                        default; build it back after editing\n"
+    "  preview [FILE]        shows vortelin's menu in the colours of a colour file,\n"
+    "                        VORTELIN.SCR by default, until a key is pressed\n"
     "  --help                shows this text\n"
     "  --version             shows the version\n"
     "\n"
@@ -50,7 +53,7 @@ constexpr std::string_view kHelp =
     "(black on green) in vortelin; its picture draws them so.\n"
     "\n"
     "Exit status: 0 done, 1 a faulty picture or a file that cannot be read or\n"
-    "written, 2 a usage error.\n";
+    "written, 2 a usage error, 150 a preview ended by Ctrl+C or a signal.\n";
 
 constexpr std::string_view kDefaultColourFile = "VORTELIN.SCR";
 
@@ -116,16 +119,27 @@ int Build(const std::string& picture_path, const std::string& output_path, std::
   return kToolOk;
 }
 
-int Text(const std::string& path, std::ostream& out, std::ostream& err, const Directory& base) {
-  std::string bytes;
+// Reads a colour file as vortelin does: the first 2000 bytes, and 0x20 for
+// the cells a short file does not reach. False after a message on `err`.
+bool ReadColourFile(const std::string& path, const Directory& base, std::ostream& err,
+                    std::string& bytes, ColourMap& map) {
   if (const int error = ReadWholeFile(base, path, bytes); error != 0) {
-    return Fail(err, "cannot read " + path + ": " + std::strerror(error));
+    Fail(err, "cannot read " + path + ": " + std::strerror(error));
+    return false;
   }
   if (bytes.empty()) {
-    return Fail(err, path + " is empty; vortelin shows its missing-file notice for it");
+    Fail(err, path + " is empty; vortelin shows its missing-file notice for it");
+    return false;
   }
-  ColourMap map = InitialColourMap();
+  map = InitialColourMap();
   std::copy_n(bytes.begin(), std::min(bytes.size(), map.size()), map.begin());
+  return true;
+}
+
+int Text(const std::string& path, std::ostream& out, std::ostream& err, const Directory& base) {
+  std::string bytes;
+  ColourMap map;
+  if (!ReadColourFile(path, base, err, bytes, map)) return kToolFailed;
 
   std::vector<std::string> notes = {
       "Colours of " + path + " as a picture: 25 rows of 80 cell letters, one",
@@ -149,10 +163,20 @@ int Text(const std::string& path, std::ostream& out, std::ostream& err, const Di
   return out ? kToolOk : Fail(err, "cannot write the picture");
 }
 
+int Preview(const std::string& path, std::ostream& err, const Directory& base,
+            const ScreenPreview& preview) {
+  std::string bytes;
+  ColourMap map;
+  if (!ReadColourFile(path, base, err, bytes, map)) return kToolFailed;
+  err.flush();
+  return preview(MenuPreview(map));
+}
+
 }  // namespace
 
 int RunColoursTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                   const Directory& base, std::string_view version) {
+                   const Directory& base, std::string_view version,
+                   const ScreenPreview& preview) {
   std::vector<std::string> operands;
   bool options_end = false;
   for (const std::string& arg : args) {
@@ -183,7 +207,31 @@ int RunColoursTool(std::span<const std::string> args, std::ostream& out, std::os
     return Text(operands.size() == 2 ? operands[1] : std::string(kDefaultColourFile), out, err,
                 base);
   }
+  if (command == "preview") {
+    if (operands.size() > 2) return UsageError(err, "too many arguments for preview");
+    if (!preview) return Fail(err, "preview: no terminal to show the menu on");
+    return Preview(operands.size() == 2 ? operands[1] : std::string(kDefaultColourFile), err, base,
+                   preview);
+  }
   return UsageError(err, "unknown command '" + command + "'");
+}
+
+TextScreen MenuPreview(const ColourMap& map) {
+  TextScreen screen;
+  screen.ClearScreen();
+  ShowMenuImage(screen);
+  ApplyColourMap(screen, map);
+  screen.ParkCursor();
+  return screen;
+}
+
+int ShowUntilKey(Keyboard& keyboard, Display& display, InterruptSource& interrupts,
+                 const TextScreen& screen) {
+  display.Show(screen);
+  while (!keyboard.KeyWaiting()) keyboard.AwaitKey();
+  keyboard.ReadKey();
+  // Ctrl+C and the signals leave a stand-in key and the request.
+  return interrupts.TakeRequest() ? kToolInterrupted : kToolOk;
 }
 
 }  // namespace vortelin

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
+#include "support/config_lines.hh"
+#include "support/scripted.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
@@ -25,6 +27,24 @@ ToolRun Tool(const TempDir& dir, std::vector<std::string> args) {
   std::ostringstream out, err;
   const int status = RunColoursTool(args, out, err, dir.directory(), "0.1.0");
   return {status, out.str(), err.str()};
+}
+
+// A preview that keeps the screens it was given and ends with `status`.
+struct PreviewRun {
+  ToolRun run;
+  std::vector<TextScreen> shown;
+};
+
+PreviewRun Preview(const TempDir& dir, std::vector<std::string> args, int status = kToolOk) {
+  std::ostringstream out, err;
+  PreviewRun result;
+  const ScreenPreview preview = [&](const TextScreen& screen) {
+    result.shown.push_back(screen);
+    return status;
+  };
+  const int exit = RunColoursTool(args, out, err, dir.directory(), "0.1.0", preview);
+  result.run = {exit, out.str(), err.str()};
+  return result;
 }
 
 // A picture that colours row r in attribute r.
@@ -150,11 +170,83 @@ TEST(ColoursTool, CommandLine) {
   run = Tool(dir, {"build", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("LETTER = FOREGROUND on BACKGROUND [blink]"), std::string::npos);
+  EXPECT_NE(run.out.find("vortelin-colours preview [VORTELIN.SCR]"), std::string::npos);
   EXPECT_EQ(run.err, "");
 
   dir.Write("-odd.pic", RowPicture());
   EXPECT_EQ(Tool(dir, {"build", "--", "-odd.pic"}).status, 0) << "-- ends the options";
   EXPECT_EQ(dir.Listing(), "-odd.pic VORTELIN.SCR");
+}
+
+TEST(ColoursTool, PreviewShowsWhatVortelinShowsAtItsMenu) {
+  TempDir dir;
+  std::string bytes;
+  for (int cell = 0; cell < 2000; ++cell) bytes += static_cast<char>(cell * 7 % 256);
+  dir.Write("VORTELIN.SCR", bytes);
+  dir.Write("VORTELIN.CFG", testing::StandardConfig());
+  // Quit changes nothing on the screen: the last frame is the menu's wait.
+  const testing::Outcome menu = testing::RunWith(dir, "Q");
+  ASSERT_EQ(menu.result.exit_status, 0);
+
+  PreviewRun preview = Preview(dir, {"preview"});
+  EXPECT_EQ(preview.run.status, 0) << preview.run.err;
+  EXPECT_EQ(preview.run.out + preview.run.err, "");
+  ASSERT_EQ(preview.shown.size(), 1u);
+  EXPECT_TRUE(preview.shown[0] == menu.screen);
+
+  // A short file as vortelin reads it: 0x20 after its last byte. The
+  // preview's own status is the tool's.
+  dir.Write("short.scr", std::string(1000, '\x1E'));
+  preview = Preview(dir, {"preview", "short.scr"}, kToolInterrupted);
+  EXPECT_EQ(preview.run.status, kToolInterrupted);
+  ASSERT_EQ(preview.shown.size(), 1u);
+  const TextScreen& shown = preview.shown[0];
+  EXPECT_EQ(shown.Cell(999).attribute.value, 0x1E);
+  EXPECT_EQ(shown.Cell(1000).attribute.value, 0x20);
+  EXPECT_EQ(shown.Cell(1999).attribute.value, 0x00) << "the parked cell";
+  EXPECT_EQ(testing::RowText(shown, 22, 77, 80), "Quit");
+  EXPECT_TRUE(shown.CursorHidden());
+}
+
+TEST(ColoursTool, PreviewOfAFileThatCannotBeReadShowsNothing) {
+  TempDir dir;
+  dir.Write("empty.scr", "");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"preview"}, "vortelin-colours: cannot read VORTELIN.SCR: No such file or directory\n"},
+      {{"preview", "empty.scr"},
+       "vortelin-colours: empty.scr is empty; vortelin shows its missing-file notice for it\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const PreviewRun preview = Preview(dir, args);
+    EXPECT_EQ(preview.run.status, 1);
+    EXPECT_EQ(preview.run.err, message);
+    EXPECT_TRUE(preview.shown.empty());
+  }
+  const PreviewRun preview = Preview(dir, {"preview", "a", "b"});
+  EXPECT_EQ(preview.run.status, 2);
+  EXPECT_TRUE(preview.run.err.starts_with("vortelin-colours: too many arguments for preview\n"))
+      << preview.run.err;
+  EXPECT_TRUE(preview.shown.empty());
+}
+
+TEST(ShowUntilKey, EndsAtAnyKeyAndReportsAnInterrupt) {
+  TextScreen screen;
+  screen.DisplayAt(ScreenPosition("0101"), "menu", TextAttribute{0x1E});
+  struct Case {
+    std::vector<testing::Key> keys;
+    int status;
+  };
+  for (const auto& [keys, status] :
+       {Case{{testing::Key::Char('x')}, kToolOk}, Case{{testing::Key::Scan(59)}, kToolOk},
+        Case{{testing::Key::Interrupt()}, kToolInterrupted}}) {
+    testing::TestInterrupts interrupts;
+    testing::ScriptedKeyboard keyboard(interrupts, keys);
+    testing::RecordingDisplay display;
+    EXPECT_EQ(ShowUntilKey(keyboard, display, interrupts, screen), status);
+    ASSERT_EQ(display.frames.size(), 1u);
+    EXPECT_TRUE(display.Last() == screen);
+    EXPECT_EQ(keyboard.reads(), 1);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The example files in examples/: the colour picture, the colour file built
-// from it, and the configuration.
+// from it, the configuration, and the batch file that starts the menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "colours/colour_picture.hh"
 #include "config/config_loader.hh"
@@ -86,6 +87,79 @@ TEST(Examples, ConfigurationGivesEveryValue) {
   for (std::string line; std::getline(lines, line);)
     keyword_lines += MatchKeyword(line).has_value();
   EXPECT_EQ(keyword_lines, 8);
+}
+
+// What VMENU.BAT does when VORTELIN ends with `statuses` in turn, as
+// COMMAND.COM would run it: "VESK" for each CALL VESK.BAT, "echo" for each
+// ECHO, "end" when it runs off its end. Any other line is a failure.
+std::string RunCaller(const std::string& batch, std::vector<int> statuses) {
+  std::vector<std::string> lines;
+  std::istringstream in(batch);
+  for (std::string line; std::getline(in, line, '\n');) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  const auto label = [&](const std::string& name) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == ":" + name) return i;
+    ADD_FAILURE() << "no label " << name;
+    return lines.size();
+  };
+  std::string trace;
+  int errorlevel = 0;
+  std::size_t next_status = 0;
+  for (std::size_t i = 0, steps = 0; i < lines.size() && steps < 1000; ++i, ++steps) {
+    const std::string& line = lines[i];
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command.empty() || command == "REM" || command == "@ECHO" || line.starts_with(":")) continue;
+    if (command == "VORTELIN") {
+      if (next_status == statuses.size()) return trace + "VORTELIN again";
+      errorlevel = statuses[next_status++];
+    } else if (command == "IF") {
+      std::string errorlevel_word, go, target;
+      int at_least = 0;
+      words >> errorlevel_word >> at_least >> go >> target;
+      EXPECT_EQ(errorlevel_word + " " + go, "ERRORLEVEL GOTO") << line;
+      // True for the number and every status above it.
+      if (errorlevel >= at_least) i = label(target);
+    } else if (command == "GOTO") {
+      std::string target;
+      words >> target;
+      i = label(target);
+    } else if (command == "CALL") {
+      std::string script;
+      words >> script;
+      EXPECT_EQ(script, "VESK.BAT");
+      trace += "VESK ";
+    } else if (command == "ECHO") {
+      trace += "echo ";
+    } else {
+      ADD_FAILURE() << "unexpected line: " << line;
+      return trace;
+    }
+  }
+  return trace + "end";
+}
+
+TEST(Examples, CallerRunsEachScriptAndStopsOn150Or1) {
+  const std::string batch = Example("VMENU.BAT");
+  ASSERT_TRUE(batch.ends_with("\r\n"));
+  for (std::size_t lf = batch.find('\n'); lf != std::string::npos; lf = batch.find('\n', lf + 1)) {
+    ASSERT_EQ(batch[lf - 1], '\r') << "a line without CR LF at byte " << lf;
+  }
+  struct Case {
+    std::vector<int> statuses;
+    std::string trace;
+  };
+  for (const auto& [statuses, trace] : {
+           Case{{150}, "end"},
+           Case{{0, 0, 150}, "VESK VESK end"},
+           Case{{0, 1}, "VESK echo end"},
+       }) {
+    EXPECT_EQ(RunCaller(batch, statuses), trace) << ::testing::PrintToString(statuses);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#!/bin/sh
+# `make install` puts the programs, the manual pages, the README and the
+# examples under PREFIX, with DESTDIR before it whether it is given to make
+# or comes from the environment; the installed programs run.
+#   install_test.sh SOURCE_DIR BUILD_DIR
+set -u
+source=$1
+build=$2
+# A make above ctest must not lend this one its job server.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+
+fail() {
+  echo "install test: $*"
+  failed=1
+}
+
+expected_files() {
+  prefix=$1
+  for f in bin/vortelin bin/vortelin-colours \
+    share/man/man1/vortelin.1 share/man/man1/vortelin-colours.1 \
+    share/doc/vortelin/README.md share/doc/vortelin/docs/menu.png \
+    share/doc/vortelin/examples/VORTELIN.CFG share/doc/vortelin/examples/VORTELIN.SCR \
+    share/doc/vortelin/examples/VORTELIN.pic share/doc/vortelin/examples/VMENU.BAT \
+    share/doc/vortelin/examples/vmenu.sh; do
+    echo "$prefix/$f"
+  done | sort
+}
+
+# What an installation under `root` holds, as paths below it.
+installed_files() {
+  (cd "$1" && find . -type f -o -type l) | sed 's|^\.||' | sort
+}
+
+check_tree() {
+  root=$1
+  prefix=$2
+  if [ "$(installed_files "$root")" != "$(expected_files "$prefix")" ]; then
+    fail "files under $prefix differ from those expected:"
+    expected_files "$prefix" >"$scratch/expected"
+    installed_files "$root" >"$scratch/installed"
+    diff "$scratch/expected" "$scratch/installed"
+    return
+  fi
+  for program in vortelin vortelin-colours; do
+    [ -x "$root$prefix/bin/$program" ] || fail "$prefix/bin/$program is not executable"
+  done
+  [ -x "$root$prefix/share/doc/vortelin/examples/vmenu.sh" ] || fail "vmenu.sh is not executable"
+  for pair in docs/vortelin.1:share/man/man1/vortelin.1 \
+    docs/vortelin-colours.1:share/man/man1/vortelin-colours.1 \
+    examples/VORTELIN.SCR:share/doc/vortelin/examples/VORTELIN.SCR \
+    examples/VMENU.BAT:share/doc/vortelin/examples/VMENU.BAT; do
+    cmp -s "$source/${pair%%:*}" "$root$prefix/${pair#*:}" || fail "${pair#*:} is not ${pair%%:*}"
+  done
+  version=$("$root$prefix/bin/vortelin-colours" --version) || fail "installed vortelin-colours fails"
+  case $version in
+    "vortelin-colours "[0-9]*) ;;
+    *) fail "installed vortelin-colours --version says '$version'" ;;
+  esac
+}
+
+# PREFIX and DESTDIR given to make.
+make -s -C "$source" --no-print-directory install BUILD="$build" \
+  PREFIX=/opt/vortelin DESTDIR="$scratch/given" >"$scratch/log" 2>&1 ||
+  { cat "$scratch/log"; fail "make install PREFIX=/opt/vortelin DESTDIR=... failed"; }
+check_tree "$scratch/given" /opt/vortelin
+
+# DESTDIR from the environment, and the default prefix.
+DESTDIR="$scratch/environment" make -s -C "$source" --no-print-directory install \
+  BUILD="$build" >"$scratch/log" 2>&1 ||
+  { cat "$scratch/log"; fail "DESTDIR=... make install failed"; }
+check_tree "$scratch/environment" /usr/local
+
+[ "$failed" -eq 0 ] && echo "make install: the expected files under PREFIX and DESTDIR"
+exit "$failed"

@@ -1,0 +1,91 @@
+#!/bin/sh
+# The Debian package that `make package` built in BUILD_DIR installs with
+# dpkg -i, puts every file in place and runs, and dpkg -r takes it all away
+# again. It changes the machine, so it runs only as root and only where no
+# vortelin package is installed already; otherwise it says why and skips.
+#   package_test.sh BUILD_DIR          (what `make test-package` runs)
+set -u
+build=$1
+
+skip() {
+  echo "package test skipped: $*"
+  exit 0
+}
+
+[ "$(id -u)" -eq 0 ] || skip "dpkg -i and dpkg -r need root"
+command -v dpkg >/dev/null 2>&1 || skip "no dpkg on this machine"
+if dpkg-query -W -f='${Status}' vortelin 2>/dev/null | grep -q "install ok installed"; then
+  skip "a vortelin package is installed here already, and it is left alone"
+fi
+# shellcheck disable=SC2012
+deb=$(ls -t "$build"/vortelin_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "package test: no vortelin_*.deb in $build; run make package"; exit 1; }
+
+failed=0
+fail() {
+  echo "package test: $*"
+  failed=1
+}
+installed=0
+# A failed check must not leave the package installed.
+# shellcheck disable=SC2317
+cleanup() {
+  if [ "$installed" -eq 1 ]; then dpkg -r vortelin >/dev/null 2>&1; fi
+}
+trap cleanup EXIT
+
+files="/usr/bin/vortelin /usr/bin/vortelin-colours
+/usr/share/man/man1/vortelin.1 /usr/share/man/man1/vortelin-colours.1
+/usr/share/doc/vortelin/README.md /usr/share/doc/vortelin/docs/menu.png
+/usr/share/doc/vortelin/examples/VORTELIN.CFG /usr/share/doc/vortelin/examples/VORTELIN.SCR
+/usr/share/doc/vortelin/examples/VORTELIN.pic /usr/share/doc/vortelin/examples/VMENU.BAT
+/usr/share/doc/vortelin/examples/vmenu.sh"
+
+echo "package test: $(basename "$deb")"
+for field in Package Version Architecture Section Maintainer Depends; do
+  value=$(dpkg-deb -f "$deb" "$field")
+  [ -n "$value" ] || fail "the control field $field is empty"
+  echo "  $field: $value"
+done
+case $(dpkg-deb -f "$deb" Depends) in
+  *libc6*libstdc++6* | *libstdc++6*libc6*) ;;
+  *) fail "Depends does not name libc6 and libstdc++6" ;;
+esac
+
+for f in $files; do
+  [ -e "$f" ] && fail "$f is there before the package is installed"
+done
+
+if dpkg -i "$deb" >"$build/package-test.log" 2>&1; then
+  installed=1
+else
+  cat "$build/package-test.log"
+  fail "dpkg -i failed"
+fi
+if [ "$installed" -eq 1 ]; then
+  for f in $files; do
+    [ -f "$f" ] || fail "$f is missing after dpkg -i"
+    dpkg -S "$f" >/dev/null 2>&1 || fail "$f does not belong to the package"
+  done
+  /usr/bin/vortelin-colours --version | grep -q '^vortelin-colours [0-9]' ||
+    fail "the installed vortelin-colours does not run"
+  if command -v man >/dev/null 2>&1; then
+    man -w vortelin >/dev/null 2>&1 || fail "man does not find vortelin(1)"
+  fi
+
+  if dpkg -r vortelin >>"$build/package-test.log" 2>&1; then
+    installed=0
+  else
+    cat "$build/package-test.log"
+    fail "dpkg -r failed"
+  fi
+  for f in $files; do
+    [ -e "$f" ] && fail "$f is still there after dpkg -r"
+  done
+  [ -d /usr/share/doc/vortelin ] && fail "/usr/share/doc/vortelin is still there after dpkg -r"
+  dpkg-query -W -f='${Status}' vortelin 2>/dev/null | grep -q "install ok installed" &&
+    fail "dpkg still lists vortelin as installed"
+fi
+
+[ "$failed" -eq 0 ] && echo "package test: dpkg -i installs every file, dpkg -r removes them all"
+exit "$failed"
