@@ -8,7 +8,8 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-plain test-asan demo fuzz clean
+.PHONY: all deps configure build test test-plain test-asan demo fuzz clean install package test-package screenshot
+.PHONY: deps-windows windows test-windows
 
 all: build
 
@@ -46,5 +47,69 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# vortelin beside a floor and a peer (dialog), in Release, then Google
+# Benchmark on the hot parts. Needs a few GiB free for the largest files.
+BENCH_BUILD ?= build-bench
+BENCH_RUNS  ?= 11
+
+.PHONY: bench
+bench: | deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/vortelin-bench --vortelin $(BENCH_BUILD)/vortelin \
+	  --floor $(BENCH_BUILD)/bench/vortelin-floor --examples examples \
+	  --work $(BENCH_BUILD)/bench-work --runs $(BENCH_RUNS)
+	$(BENCH_BUILD)/bench/vortelin-microbench --examples examples --benchmark_min_time=0.2
+
+PREFIX      ?= /usr/local
+
+# Both programs, their manual pages, the README and the examples under
+# $(PREFIX); DESTDIR, given to make or in the environment, goes before it.
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, vortelin_<version>_<arch>.deb in $(BUILD).
+package: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours
+	cd $(BUILD) && cpack -G DEB
+
+# Installs the package with dpkg and removes it again; root only.
+test-package: package
+	tests/scripts/package_test.sh $(BUILD)
+
+# docs/menu.png from what vortelin draws on the example files.
+screenshot: $(BUILD)/CMakeCache.txt
+	tools/screenshot $(BUILD)
+
+# Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, run
+# under Wine, whose prefix is made in the build folder on first use. The
+# native build in $(WIN_BUILD)/host drives VORTELIN.EXE in a pseudo-terminal.
+WIN_BUILD   ?= build-win
+WINE_ENV     = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
+
+deps-windows:
+	@tools/install-deps windows
+
+$(WIN_BUILD)/CMakeCache.txt: | deps-windows
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR)
+
+windows: $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+$(WIN_BUILD)/host/CMakeCache.txt: | deps-windows
+	cmake -S . -B $(WIN_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
+	  -DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE
+
+# Without a display; Wine's .NET and HTML engines are not needed.
+$(WIN_BUILD)/wineprefix/system.reg: | deps-windows
+	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
+	$(WINE_ENV) wineserver --wait
+
+test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WIN_BUILD)/wineprefix/system.reg
+	cmake --build $(WIN_BUILD)/host -j $(JOBS) --target wine_tests
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD)

@@ -7,19 +7,31 @@
 #include <memory>
 #include <span>
 #include <string>
+#ifdef _WIN32
+#include <filesystem>
+#endif
 
 namespace vortelin {
 
 // A directory that file names are relative to; the current one by default.
-// Does not own its descriptor.
+// Does not own its descriptor. Windows has no descriptors of directories:
+// there it is a path, empty for the current directory.
 class Directory {
  public:
   static Directory Current();
+#ifdef _WIN32
+  explicit Directory(std::filesystem::path path) : path_(std::move(path)) {}
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+#else
   explicit Directory(int fd) : fd_(fd) {}
   int fd() const { return fd_; }
 
  private:
   int fd_;
+#endif
 };
 
 // An owned file descriptor, closed on destruction.
@@ -64,6 +76,14 @@ class InputFile {
     return Refill();
   }
   void Skip() { ++position_; }
+  // The bytes buffered from the current position on, for taking a run at
+  // once with Skip(count). Refills first when nothing is buffered: empty
+  // at the end of the file or after a failure (see Peek).
+  std::span<const std::uint8_t> Buffered() {
+    if (position_ == filled_ && Refill() < 0) return {};
+    return {buffer_.get() + position_, filled_ - position_};
+  }
+  void Skip(std::size_t count) { position_ += count; }
   int Next() {
     const int b = Peek();
     if (b >= 0) Skip();
@@ -109,7 +129,11 @@ class ReplacementFile {
   int Flush();
 
   FileDescriptor fd_;
+#ifdef _WIN32
+  std::filesystem::path directory_;
+#else
   int directory_fd_ = -1;
+#endif
   std::string target_;
   std::string temporary_;
   std::string buffer_;

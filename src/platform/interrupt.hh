@@ -1,8 +1,9 @@
 #pragma once
 // The interrupt request: raised asynchronously (signal handlers, the
-// keyboard on Ctrl+C), acted on only at check points.
+// keyboard on Ctrl+C, the console's control handler thread on Windows),
+// acted on only at check points.
 
-#include <csignal>
+#include <atomic>
 
 namespace vortelin {
 
@@ -13,19 +14,17 @@ class InterruptSource {
   virtual bool TakeRequest() = 0;
 };
 
-// The process-wide request flag. Raise() is async-signal-safe.
+// The process-wide request flag. Raise() is async-signal-safe and may be
+// called from any thread: the flag is a lock-free atomic.
 class InterruptFlag final : public InterruptSource {
  public:
-  static void Raise() noexcept { flag_ = 1; }
-  static bool Raised() noexcept { return flag_ != 0; }
-  bool TakeRequest() override {
-    if (flag_ == 0) return false;
-    flag_ = 0;
-    return true;
-  }
+  static void Raise() noexcept { flag_.store(true); }
+  static bool Raised() noexcept { return flag_.load(); }
+  bool TakeRequest() override { return flag_.exchange(false); }
 
  private:
-  static inline volatile std::sig_atomic_t flag_ = 0;
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  static inline std::atomic<bool> flag_ = false;
 };
 
 }  // namespace vortelin

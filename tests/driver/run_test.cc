@@ -1,6 +1,8 @@
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,8 @@ TEST(ProcessFrame, ScriptThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
 }
 
+// A file size limit makes the write fail part way; Windows has none.
+#ifndef _WIN32
 TEST(ProcessFrame, WriteFailingPartWayLeavesThePreviousScript) {
   MenuFolder s;
   s.dir.Write("VESK.BAT", "OLD");
@@ -337,6 +341,7 @@ TEST(ProcessFrame, WriteFailingPartWayLeavesThePreviousScript) {
   EXPECT_EQ(s.dir.Read("VESK.BAT"), "OLD");
   EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
 }
+#endif
 
 }  // namespace
 }  // namespace vortelin

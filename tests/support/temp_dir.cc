@@ -1,17 +1,33 @@
 #include "support/temp_dir.hh"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 namespace vortelin::testing {
 
+#ifdef _WIN32
+TempDir::TempDir() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto candidate =
+        std::filesystem::temp_directory_path() / ("vortelin-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) path_ = candidate;
+  }
+  if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
+}
+
+Directory TempDir::directory() const { return Directory(path_); }
+#else
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vortelin-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -20,8 +36,13 @@ TempDir::TempDir() {
   if (fd_ < 0) throw std::runtime_error("cannot open temporary folder");
 }
 
+Directory TempDir::directory() const { return Directory(fd_); }
+#endif
+
 TempDir::~TempDir() {
+#ifndef _WIN32
   ::close(fd_);
+#endif
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(path_, ignored);

@@ -17,7 +17,7 @@ class TempDir {
   ~TempDir();
 
   const std::filesystem::path& path() const { return path_; }
-  Directory directory() const { return Directory(fd_); }
+  Directory directory() const;
 
   void Write(const std::string& name, std::string_view bytes) const;
   std::string Read(const std::string& name) const;
@@ -27,7 +27,7 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
-  int fd_ = -1;
+  int fd_ = -1;  // POSIX only: there Directory is a descriptor
 };
 
 }  // namespace vortelin::testing

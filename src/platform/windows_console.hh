@@ -1,0 +1,73 @@
+#pragma once
+// The keyboard and the display on a Windows console: key events read from
+// its input and mapped to the PC key stream, the TextScreen written into
+// its buffer cell by cell, Ctrl+C and Ctrl+Break turned into interrupt
+// requests.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/display.hh"
+#include "platform/keyboard.hh"
+#include "screens/text_screen.hh"
+
+namespace vortelin {
+
+// At most one exists at a time: it takes over the process's console
+// control handling.
+class WindowsConsole final : public Keyboard, public Display {
+ public:
+  // Opens the console itself (CONIN$, CONOUT$), wherever the standard
+  // handles lead, as a program that reads the BIOS keyboard and writes the
+  // screen would. Throws std::runtime_error when there is no console.
+  WindowsConsole();
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+  ~WindowsConsole() override;
+
+  bool KeyWaiting() override;
+  void AwaitKey() override;
+  std::uint8_t ReadKey() override;
+
+  void Show(const TextScreen& screen) override;
+
+  // Ends the use of the console: the screen left as last shown, the
+  // cursor as it was found but below the screen, the modes restored.
+  // Later calls do nothing.
+  void Finish();
+
+ private:
+  bool Ready() const { return !keys_.empty() || stand_in_ || Lost(); }
+  // The keyboard will never deliver again: the console's input is gone,
+  // or nothing can be shown on it.
+  bool Lost() const { return input_lost_ || output_failed_; }
+  // Takes every event the input holds, without waiting.
+  void ReadEvents();
+  void TakeControlEvents();
+  void InputLost();
+  void ShowCursor(bool visible);
+
+  // Windows handles, kept as what they are (void*) to keep windows.h out.
+  void* input_ = nullptr;
+  void* output_ = nullptr;
+  void* wake_ = nullptr;
+  unsigned long found_input_mode_ = 0;
+  unsigned long found_output_mode_ = 0;
+  unsigned long found_cursor_size_ = 25;
+  bool found_cursor_visible_ = true;
+  // The buffer cell where the screen's top left cell goes: the top left of
+  // the console's window when the run began.
+  short left_ = 0;
+  short top_ = 0;
+  std::optional<bool> cursor_visible_;  // unknown until set
+  std::deque<std::uint8_t> keys_;
+  // A control event came: a 13 stands in for it when nothing else is left
+  // to read.
+  bool stand_in_ = false;
+  bool input_lost_ = false;
+  bool output_failed_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace vortelin

@@ -1,0 +1,212 @@
+// The files of file.hh on Windows: C runtime descriptors opened by wide
+// path, so that errors come as errno values as on POSIX, and the rename
+// over the target done by MoveFileExW.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "platform/file.hh"
+
+namespace vortelin {
+namespace {
+
+constexpr std::size_t kInputBufferSize = 64 * 1024;
+constexpr std::size_t kOutputFlushSize = 64 * 1024;
+constexpr std::size_t kLargestWrite = INT_MAX;
+
+std::filesystem::path PathOf(const std::filesystem::path& directory, const std::string& name) {
+  return directory.empty() ? std::filesystem::path(name) : directory / name;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kLargestWrite));
+    const int n = ::_write(fd, bytes.data(), chunk);
+    if (n < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// The errno value the C runtime would give for a failure of the Windows
+// API, for the failures a rename can have.
+int ErrnoFromWindows(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+bool IsDirectory(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+Directory Directory::Current() { return Directory(std::filesystem::path()); }
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileDescriptor::Reset() noexcept {
+  if (fd_ < 0) return 0;
+  const int result = ::_close(fd_);
+  fd_ = -1;
+  return result == 0 ? 0 : errno;
+}
+
+InputFile::InputFile() : buffer_(std::make_unique<std::uint8_t[]>(kInputBufferSize)) {}
+
+int InputFile::Open(const Directory& directory, const std::string& name) {
+  Close();
+  if (name.empty()) return ENOENT;
+  const int fd = ::_wopen(PathOf(directory.path(), name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return errno;
+  fd_ = FileDescriptor(fd);
+  return 0;
+}
+
+void InputFile::Close() {
+  fd_.Reset();
+  position_ = filled_ = 0;
+  error_ = 0;
+}
+
+int InputFile::Refill() {
+  if (!fd_.valid()) return kEnd;
+  position_ = filled_ = 0;
+  const int n = ::_read(fd_.get(), buffer_.get(), static_cast<unsigned>(kInputBufferSize));
+  if (n > 0) {
+    filled_ = static_cast<std::size_t>(n);
+    return buffer_[0];
+  }
+  if (n == 0) return kEnd;
+  error_ = errno;
+  return kError;
+}
+
+std::size_t InputFile::Read(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    if (position_ == filled_ && Refill() < 0) break;
+    const std::size_t take = std::min(out.size() - done, filled_ - position_);
+    std::memcpy(out.data() + done, buffer_.get() + position_, take);
+    position_ += take;
+    done += take;
+  }
+  return done;
+}
+
+int ReplacementFile::Open(const Directory& directory, const std::string& name) {
+  Discard();
+  if (name.empty()) return ENOENT;
+  // A fresh name that nothing else can have placed: created exclusively.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^
+                       (static_cast<unsigned long>(::GetCurrentProcessId()) << 12) ^
+                       (++counter * 2654435761u);
+    std::string temporary = "." + name + "." + std::to_string(stamp % 1000000007u);
+    const int fd = ::_wopen(PathOf(directory.path(), temporary).c_str(),
+                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      fd_ = FileDescriptor(fd);
+      directory_ = directory.path();
+      target_ = name;
+      temporary_ = std::move(temporary);
+      buffer_.clear();
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int ReplacementFile::Write(std::string_view bytes) {
+  if (!fd_.valid()) return EBADF;
+  buffer_.append(bytes);
+  return buffer_.size() >= kOutputFlushSize ? Flush() : 0;
+}
+
+int ReplacementFile::Flush() {
+  const int error = WriteAll(fd_.get(), buffer_);
+  buffer_.clear();
+  return error;
+}
+
+int ReplacementFile::Commit() {
+  if (!fd_.valid()) return EBADF;
+  int error = Flush();
+  if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+  if (error == 0) {
+    const std::filesystem::path target = PathOf(directory_, target_);
+    if (!::MoveFileExW(PathOf(directory_, temporary_).c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING)) {
+      // Windows refuses a directory in the way as it refuses a file it may
+      // not replace; the reason told is the directory.
+      error = IsDirectory(target) ? EISDIR : ErrnoFromWindows(::GetLastError());
+    }
+  }
+  if (error != 0) {
+    Discard();
+    return error;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+void ReplacementFile::Discard() noexcept {
+  fd_.Reset();
+  if (!temporary_.empty()) {
+    ::_wunlink(PathOf(directory_, temporary_).c_str());
+    temporary_.clear();
+  }
+  buffer_.clear();
+}
+
+}  // namespace vortelin

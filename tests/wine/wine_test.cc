@@ -1,0 +1,218 @@
+// VORTELIN.EXE under Wine, on a pseudo-terminal of 80 x 25 (Wine's console
+// needs one, and draws itself on it): keys in, the screen, the script and
+// the exit status out; and the example caller batch file under Wine's cmd.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/vortelin_session.hh"
+#include "screens/text_screen.hh"
+
+namespace vortelin::testing {
+namespace {
+
+constexpr std::chrono::milliseconds kWineLimit{30000};
+
+std::vector<std::string> UnderWine(const std::vector<std::string>& command) {
+  std::vector<std::string> full = {"/usr/bin/env", "WINEPREFIX=" VORTELIN_WINE_PREFIX,
+                                   "WINEDEBUG=-all", VORTELIN_WINE};
+  full.insert(full.end(), command.begin(), command.end());
+  return full;
+}
+
+// Wine's console draws the console's colours as SGR, the PC order turned
+// into the ANSI one, a set bit 3 of either half as the bright colour: the
+// blink bit is a bright background, the console's convention. Light grey
+// and black it may leave at the terminal's defaults.
+int AnsiColour(int pc) {
+  constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kPcToAnsi[static_cast<std::size_t>(pc & 7)] + (pc & 8);
+}
+int ShownForeground(const PtySession& session, int row, int column) {
+  const int colour = session.Foreground(row, column);
+  return colour < 0 ? AnsiColour(7) : colour;
+}
+int ShownBackground(const PtySession& session, int row, int column) {
+  const int colour = session.Background(row, column);
+  return colour < 0 ? AnsiColour(0) : colour;
+}
+
+// Wine's console writes light grey text as SGR 0, which takes the
+// background with it, and sets no background again while it stays the
+// same (Wine 8, conhost's set_tty_attr). Light grey on any other
+// background is drawn white here, so that the colours on the terminal are
+// exact; every background is still there.
+int WineSafe(int attribute) {
+  return (attribute & 0x0F) == 7 && (attribute & 0xF0) != 0 ? attribute ^ 0x08 : attribute;
+}
+std::string WineColourFile() {
+  std::string map = ColourFile();
+  for (char& attribute : map) {
+    attribute = static_cast<char>(WineSafe(static_cast<unsigned char>(attribute)));
+  }
+  return map;
+}
+
+// The cells that differ from `expected` (with WineSafe attributes) as Wine
+// shows them, described (the first few); empty when all match.
+std::string WineDifferences(const PtySession& session,
+                            const std::function<ExpectedCell(int row, int column)>& expected) {
+  std::string differences;
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      ExpectedCell want = expected(row, column);
+      want.attribute = WineSafe(want.attribute);
+      const std::string character = session.Char(row, column);
+      const int foreground = ShownForeground(session, row, column);
+      const int background = ShownBackground(session, row, column);
+      if (character == want.character && foreground == AnsiColour(want.attribute & 0x0F) &&
+          background == AnsiColour(want.attribute >> 4)) {
+        continue;
+      }
+      if (++count > 6) return differences + " ...";
+      differences += " (" + std::to_string(row) + "," + std::to_string(column) + "): '" +
+                     character + "' " + std::to_string(foreground) + "/" +
+                     std::to_string(background) + " instead of '" + want.character + "' " +
+                     std::to_string(want.attribute) + ";";
+    }
+  }
+  return differences;
+}
+
+// Wine's console takes the terminal into raw mode only some milliseconds
+// after the program's first frame: a key sent before that is echoed by
+// the terminal (and Wine then draws over the shifted screen).
+bool WaitForRawMode(PtySession& session) {
+  return session.WaitUntil([&] { return (session.Mode().c_lflag & ECHO) == 0; }, kWineLimit);
+}
+
+bool Shows(const PtySession& session, const std::function<ExpectedCell(int, int)>& expected) {
+  return !session.CursorVisible() && WineDifferences(session, expected).empty();
+}
+
+ExpectedCell WindowCell(int row, int column) { return ProtocolCell(row, column, false, true); }
+
+class WineTest : public VortelinTest {
+ protected:
+  WineTest() { dir_.Write("VORTELIN.SCR", WineColourFile()); }
+
+  PtySession& StartUnderWine() {
+    PtySession& session = StartCommand(UnderWine({VORTELIN_WINDOWS_EXE}));
+    EXPECT_TRUE(session.WaitUntil([&] { return Shows(session, MenuCell); }, kWineLimit))
+        << WineDifferences(session, MenuCell);
+    EXPECT_TRUE(WaitForRawMode(session));
+    return session;
+  }
+};
+
+TEST_F(WineTest, UThenZWritesTheScriptAndLeavesTheScreen) {
+  PtySession& session = StartUnderWine();
+  session.Type("U");
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, WindowCell); }, kWineLimit))
+      << WineDifferences(session, WindowCell);
+  session.Type("Z");
+  EXPECT_EQ(session.WaitExit(kWineLimit), 0);
+  EXPECT_EQ(WrittenScript(), Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"}));
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+  // The window stays; the cursor is back, in column 1 of the last row,
+  // since the console has no row below the screen.
+  EXPECT_EQ(WineDifferences(session, WindowCell), "");
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
+}
+
+TEST_F(WineTest, CtrlCEndsWith150AndLeavesTheEarlierScript) {
+  dir_.Write("VESK.BAT", kEarlierScript);
+  PtySession& session = StartUnderWine();
+  session.Press(Keystroke::Ctrl('c'));
+  EXPECT_EQ(session.WaitExit(kWineLimit), 150);
+  EXPECT_EQ(WrittenScript(), kEarlierScript);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+  EXPECT_EQ(WineDifferences(session, MenuCell), "");
+}
+
+// Wine reports Esc with character 0 where Windows gives 27. The key is
+// known by its scan code, so it still cancels the window. Wine reads ESC
+// and a key right after it as Alt with that key, so Q waits for the erase.
+TEST_F(WineTest, EscInTheProtocolWindowCancels) {
+  PtySession& session = StartUnderWine();
+  session.Type("D");
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, WindowCell); }, kWineLimit));
+  session.Press(Keystroke::Key(VTERM_KEY_ESCAPE));
+  const auto erased = [](int row, int column) { return ProtocolCell(row, column, true, false); };
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, erased); }, kWineLimit))
+      << WineDifferences(session, erased);
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(kWineLimit), 0);
+  EXPECT_EQ(WrittenScript(), Script({}));
+}
+
+// The example caller loop, one round: E writes a script that leaves a mark
+// and changes to the communications folder B, whose colour file differs;
+// the menu comes again there, and Ctrl+C ends the loop.
+TEST(WineCaller, VmenuRunsTheScriptAndStartsTheMenuAgainUntilCtrlC) {
+  // On drive C of the prefix, so that its Windows name fits the COMM field.
+  std::string pattern = VORTELIN_WINE_PREFIX "/drive_c/VT-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "no drive C in " VORTELIN_WINE_PREFIX;
+  const std::filesystem::path folder = pattern;
+  struct Cleanup {
+    std::filesystem::path path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{folder};
+  const std::string windows_folder = "C:\\" + folder.filename().string();
+  const auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  const auto configuration = [&](const std::string& comm, const std::string& editor) {
+    std::string text = ConfigurationFile();
+    text.replace(text.find("C:\\NIXAR"), 8, comm);
+    text.replace(text.find("QEDIT"), 5, editor);
+    return text;
+  };
+  constexpr int kSecondColours = 0x1E;  // yellow on blue
+  std::filesystem::create_directory(folder / "B");
+  write(folder / "VORTELIN.CFG", configuration(windows_folder + "\\B", "ECHO>RAN"));
+  write(folder / "VORTELIN.SCR", WineColourFile());
+  write(folder / "B" / "VORTELIN.CFG", configuration(windows_folder + "\\B", "QEDIT"));
+  write(folder / "B" / "VORTELIN.SCR", std::string(2000, static_cast<char>(kSecondColours)));
+  for (const auto& place : {folder, folder / "B"}) {
+    std::filesystem::create_symlink(VORTELIN_WINDOWS_EXE, place / "VORTELIN.EXE");
+  }
+  std::filesystem::copy_file(VORTELIN_EXAMPLES "/VMENU.BAT", folder / "VMENU.BAT");
+
+  PtySession session(UnderWine({"cmd", "/c", "VMENU.BAT"}), folder);
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, MenuCell); }, kWineLimit))
+      << WineDifferences(session, MenuCell);
+  ASSERT_TRUE(WaitForRawMode(session));
+  session.Type("E");
+  const auto second_menu = [](int row, int column) {
+    ExpectedCell cell = MenuCell(row, column);
+    if (row != 25 || column != 80) cell.attribute = kSecondColours;
+    return cell;
+  };
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, second_menu); }, kWineLimit))
+      << WineDifferences(session, second_menu);
+  ASSERT_TRUE(WaitForRawMode(session));
+  EXPECT_TRUE(std::filesystem::exists(folder / "RAN")) << "the script ran";
+  const std::string script = "ECHO OFF\r\nCLS\r\nECHO>RAN\r\nC:\r\nCD\\" +
+                             folder.filename().string() + "\\B\r\n";
+  std::ifstream written(folder / "VESK.BAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), script);
+
+  session.Press(Keystroke::Ctrl('c'));
+  // Its status is cmd's (0 under Wine); vortelin's 150 made it go to END.
+  EXPECT_TRUE(session.WaitExit(kWineLimit).has_value()) << "the loop ends";
+  EXPECT_FALSE(std::filesystem::exists(folder / "B" / "VESK.BAT"));
+}
+
+}  // namespace
+}  // namespace vortelin::testing
