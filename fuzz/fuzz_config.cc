@@ -11,7 +11,7 @@
 #include "config/command_lines.hh"
 #include "config/config_loader.hh"
 #include "script/batch_script.hh"
-#include "script_check.hh"
+#include "fuzz_support.hh"
 
 namespace {
 
@@ -22,40 +22,13 @@ class NoInterrupts final : public InterruptSource {
   bool TakeRequest() override { return false; }
 };
 
-int ScratchDirectory() {
-  static const int fd = [] {
-    char pattern[] = "/tmp/vortelin-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    return ::open(pattern, O_RDONLY | O_DIRECTORY);
-  }();
-  return fd;
-}
-
-void WriteFile(int dir, const char* name, const std::string& bytes) {
-  const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::abort();
-  }
-  ::close(fd);
-}
-
-std::string ReadFile(int dir, const char* name) {
-  std::string bytes;
-  const int fd = ::openat(dir, name, O_RDONLY);
-  if (fd < 0) std::abort();
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const std::size_t choice = input.ConsumeIntegralInRange<std::size_t>(0, 11);
-  const int dir = ScratchDirectory();
-  WriteFile(dir, "VORTELIN.CFG", input.ConsumeRemainingBytesAsString());
+  const int dir = fuzz::ScratchDirectory();
+  fuzz::PutFile(dir, "VORTELIN.CFG", input.ConsumeRemainingBytesAsString());
 
   NoInterrupts interrupts;
   CheckPoints check_points(interrupts);
@@ -80,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.Begin();
   script.WriteText(line);
   if (script.End(built.comm_directory) != 0) std::abort();
-  const std::string bytes = ReadFile(dir, "VESK.BAT");
+  const std::string bytes = fuzz::ReadFile(dir, "VESK.BAT");
   fuzz::CheckScript(bytes);
   if (fuzz::ScriptLines(bytes)[2].size() > width) std::abort();
   return 0;

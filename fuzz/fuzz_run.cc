@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/run_sequence.hh"
-#include "script_check.hh"
+#include "fuzz_support.hh"
 
 namespace {
 
@@ -56,35 +56,6 @@ class LastScreen final : public Display {
   TextScreen last;
 };
 
-int ScratchDirectory() {
-  static const int fd = [] {
-    char pattern[] = "/tmp/vortelin-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    return ::open(pattern, O_RDONLY | O_DIRECTORY);
-  }();
-  return fd;
-}
-
-void Put(int dir, const char* name, bool present, const std::string& bytes) {
-  ::unlinkat(dir, name, 0);
-  if (!present) return;
-  const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::abort();
-  }
-  ::close(fd);
-}
-
-std::string Read(int dir, const char* name) {
-  std::string bytes;
-  const int fd = ::openat(dir, name, O_RDONLY);
-  if (fd < 0) return "<none>";
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return bytes;
-}
-
 bool Empty(int dir) {
   DIR* listing = ::fdopendir(::dup(dir));
   if (listing == nullptr) std::abort();
@@ -101,19 +72,19 @@ bool Empty(int dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const int dir = ScratchDirectory();
+  const int dir = fuzz::ScratchDirectory();
   const bool has_colours = input.ConsumeIntegralInRange<int>(0, 15) != 0;
   const bool has_config = input.ConsumeIntegralInRange<int>(0, 15) != 0;
   Interrupts interrupts;
   interrupts.trip_at = input.ConsumeIntegralInRange<int>(-1, 60);
-  Put(dir, "VORTELIN.SCR", has_colours, input.ConsumeRandomLengthString(2100));
-  Put(dir, "VORTELIN.CFG", has_config, input.ConsumeRandomLengthString(4000));
-  Put(dir, "VESK.BAT", true, "OLD");
+  fuzz::PutFile(dir, "VORTELIN.SCR", input.ConsumeRandomLengthString(2100), has_colours);
+  fuzz::PutFile(dir, "VORTELIN.CFG", input.ConsumeRandomLengthString(4000), has_config);
+  fuzz::PutFile(dir, "VESK.BAT", "OLD", true);
   Keys keys(interrupts, input.ConsumeRemainingBytesAsString());
   LastScreen display;
 
   const RunResult result = RunMenu({keys, display, interrupts, Directory(dir)});
-  const std::string script = Read(dir, "VESK.BAT");
+  const std::string script = fuzz::ReadFile(dir, "VESK.BAT");
   if (result.exit_status == kExitNormal) {
     fuzz::CheckScript(script);
     if (!display.last.CursorHidden() || display.last.At(25, 80).attribute != kBlackOnBlack) {
@@ -125,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   // No temporary file is ever left behind.
-  Put(dir, "VESK.BAT", false, "");
-  Put(dir, "VORTELIN.SCR", false, "");
-  Put(dir, "VORTELIN.CFG", false, "");
+  fuzz::PutFile(dir, "VESK.BAT", "", false);
+  fuzz::PutFile(dir, "VORTELIN.SCR", "", false);
+  fuzz::PutFile(dir, "VORTELIN.CFG", "", false);
   if (!Empty(dir)) std::abort();
   return 0;
 }

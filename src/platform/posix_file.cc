@@ -3,15 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/file.hh"
+#include "platform/file_io.hh"
 
 namespace vortelin {
-namespace {
-
-constexpr std::size_t kInputBufferSize = 64 * 1024;
-constexpr std::size_t kOutputFlushSize = 64 * 1024;
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -25,17 +21,7 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-}  // namespace
-
 Directory Directory::Current() { return Directory(AT_FDCWD); }
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = other.Release();
-  }
-  return *this;
-}
 
 int FileDescriptor::Reset() noexcept {
   if (fd_ < 0) return 0;
@@ -45,10 +31,6 @@ int FileDescriptor::Reset() noexcept {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-// Not zeroed: a small file touches one page of the buffer, not sixteen, and
-// each page touched is a fault on the way to the first frame.
-InputFile::InputFile() : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputBufferSize)) {}
-
 int InputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
@@ -56,12 +38,6 @@ int InputFile::Open(const Directory& directory, const std::string& name) {
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
   return 0;
-}
-
-void InputFile::Close() {
-  fd_.Reset();
-  position_ = filled_ = 0;
-  error_ = 0;
 }
 
 int InputFile::Refill() {
@@ -80,28 +56,13 @@ int InputFile::Refill() {
   }
 }
 
-std::size_t InputFile::Read(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    if (position_ == filled_ && Refill() < 0) break;
-    const std::size_t take = std::min(out.size() - done, filled_ - position_);
-    std::memcpy(out.data() + done, buffer_.get() + position_, take);
-    position_ += take;
-    done += take;
-  }
-  return done;
-}
-
 int ReplacementFile::Open(const Directory& directory, const std::string& name) {
   Discard();
   if (name.empty()) return ENOENT;
   // A fresh name that nothing else can have placed: created exclusively, so
   // that a planted link is never followed.
-  static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^
-                       (static_cast<unsigned long>(::getpid()) << 12) ^ (++counter * 2654435761u);
-    std::string temporary = "." + name + "." + std::to_string(stamp % 1000000007u);
+    std::string temporary = TemporaryName(name, static_cast<unsigned long>(::getpid()));
     const int fd = ::openat(directory.fd(), temporary.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
     if (fd >= 0) {
@@ -115,18 +76,6 @@ int ReplacementFile::Open(const Directory& directory, const std::string& name) {
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
-}
-
-int ReplacementFile::Write(std::string_view bytes) {
-  if (!fd_.valid()) return EBADF;
-  buffer_.append(bytes);
-  return buffer_.size() >= kOutputFlushSize ? Flush() : 0;
-}
-
-int ReplacementFile::Flush() {
-  const int error = WriteAll(fd_.get(), buffer_);
-  buffer_.clear();
-  return error;
 }
 
 int ReplacementFile::Commit() {

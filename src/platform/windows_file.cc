@@ -16,20 +16,20 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 #include "platform/file.hh"
+#include "platform/file_io.hh"
 
 namespace vortelin {
 namespace {
 
-constexpr std::size_t kInputBufferSize = 64 * 1024;
-constexpr std::size_t kOutputFlushSize = 64 * 1024;
 constexpr std::size_t kLargestWrite = INT_MAX;
 
 std::filesystem::path PathOf(const std::filesystem::path& directory, const std::string& name) {
   return directory.empty() ? std::filesystem::path(name) : directory / name;
 }
+
+}  // namespace
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -40,6 +40,8 @@ int WriteAll(int fd, std::string_view bytes) {
   }
   return 0;
 }
+
+namespace {
 
 // The errno value the C runtime would give for a failure of the Windows
 // API, for the failures a rename can have.
@@ -84,22 +86,12 @@ bool IsDirectory(const std::filesystem::path& path) {
 
 Directory Directory::Current() { return Directory(std::filesystem::path()); }
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
 int FileDescriptor::Reset() noexcept {
   if (fd_ < 0) return 0;
   const int result = ::_close(fd_);
   fd_ = -1;
   return result == 0 ? 0 : errno;
 }
-
-InputFile::InputFile() : buffer_(std::make_unique<std::uint8_t[]>(kInputBufferSize)) {}
 
 int InputFile::Open(const Directory& directory, const std::string& name) {
   Close();
@@ -108,12 +100,6 @@ int InputFile::Open(const Directory& directory, const std::string& name) {
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
   return 0;
-}
-
-void InputFile::Close() {
-  fd_.Reset();
-  position_ = filled_ = 0;
-  error_ = 0;
 }
 
 int InputFile::Refill() {
@@ -129,28 +115,12 @@ int InputFile::Refill() {
   return kError;
 }
 
-std::size_t InputFile::Read(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    if (position_ == filled_ && Refill() < 0) break;
-    const std::size_t take = std::min(out.size() - done, filled_ - position_);
-    std::memcpy(out.data() + done, buffer_.get() + position_, take);
-    position_ += take;
-    done += take;
-  }
-  return done;
-}
-
 int ReplacementFile::Open(const Directory& directory, const std::string& name) {
   Discard();
   if (name.empty()) return ENOENT;
   // A fresh name that nothing else can have placed: created exclusively.
-  static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^
-                       (static_cast<unsigned long>(::GetCurrentProcessId()) << 12) ^
-                       (++counter * 2654435761u);
-    std::string temporary = "." + name + "." + std::to_string(stamp % 1000000007u);
+    std::string temporary = TemporaryName(name, static_cast<unsigned long>(::GetCurrentProcessId()));
     const int fd = ::_wopen(PathOf(directory.path(), temporary).c_str(),
                             _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
@@ -165,18 +135,6 @@ int ReplacementFile::Open(const Directory& directory, const std::string& name) {
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
-}
-
-int ReplacementFile::Write(std::string_view bytes) {
-  if (!fd_.valid()) return EBADF;
-  buffer_.append(bytes);
-  return buffer_.size() >= kOutputFlushSize ? Flush() : 0;
-}
-
-int ReplacementFile::Flush() {
-  const int error = WriteAll(fd_.get(), buffer_);
-  buffer_.clear();
-  return error;
 }
 
 int ReplacementFile::Commit() {

@@ -1,4 +1,7 @@
-#include "script_check.hh"
+#include "fuzz_support.hh"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,37 @@ namespace {
 }
 
 }  // namespace
+
+int ScratchDirectory() {
+  static const int fd = [] {
+    char pattern[] = "/tmp/vortelin-fuzz-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    return ::open(pattern, O_RDONLY | O_DIRECTORY);
+  }();
+  return fd;
+}
+
+void PutFile(int dir, const char* name, const std::string& bytes, bool present) {
+  ::unlinkat(dir, name, 0);
+  if (!present) return;
+  const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    Fail("cannot write a scratch file");
+  }
+  ::close(fd);
+}
+
+std::string ReadFile(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY);
+  if (fd < 0) return "<none>";
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
 
 std::vector<std::string> ScriptLines(std::string_view bytes) {
   std::vector<std::string> lines;
