@@ -37,12 +37,27 @@ class ConfigTable {
   std::array<ConfigEntry, kKeywordNames.size()> entries_{};
 };
 
+// The eight keywords begin with eight different letters, so the first
+// column alone picks the one candidate: matching runs once per record.
+inline constexpr auto kKeywordByInitial = [] {
+  std::array<int, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < kKeywordNames.size(); ++i) {
+    int& slot = table[static_cast<unsigned char>(kKeywordNames[i][0])];
+    if (slot != -1) throw "two keywords share an initial";
+    slot = static_cast<int>(i);
+  }
+  return table;
+}();
+
 // The keyword whose four letters stand in columns 1-4 of `line`, if any.
 constexpr std::optional<Keyword> MatchKeyword(std::string_view line) {
-  for (std::size_t i = 0; i < kKeywordNames.size(); ++i) {
-    if (line.substr(0, 4) == kKeywordNames[i]) return static_cast<Keyword>(i);
+  if (line.size() < 4) return std::nullopt;
+  const int candidate = kKeywordByInitial[static_cast<unsigned char>(line[0])];
+  if (candidate < 0 || line.substr(0, 4) != kKeywordNames[static_cast<std::size_t>(candidate)]) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return static_cast<Keyword>(candidate);
 }
 
 }  // namespace vortelin
