@@ -131,7 +131,7 @@ TEST(CommandLines, ColumnLayouts) {
   set(Keyword::kUplo, "phone-u");
   set(Keyword::kEdit, "editor123");
   set(Keyword::kList, "list");
-  set(Keyword::kSpec, "spec");
+  set(Keyword::kSpec, "extra");
   const BuiltCommands built = BuildCommandLines(table);
   const CommandLines& c = built.lines;
   EXPECT_EQ(built.comm_directory.Trimmed(), "C:\\NIXAR");
@@ -142,7 +142,7 @@ TEST(CommandLines, ColumnLayouts) {
   } cases[] = {
       {c.editor_line.View(), 8, "editor12"},
       {c.list_line.View(), 8, "list"},
-      {c.special_line.View(), 8, "spec"},
+      {c.special_line.View(), 8, "extra"},
       {c.tag_change_dir_line.View(), 27, "cd\\phone-u"},
       {c.tag_run_line.View(), 50, "nixarpns C:\\NIXAR/FILES.UP"},
       {c.tag_return_line.View(), 30, "cd\\NIXAR"},
