@@ -84,6 +84,10 @@ class InputFile {
     return {buffer_.get() + position_, filled_ - position_};
   }
   void Skip(std::size_t count) { position_ += count; }
+  // The bytes buffered from the current position on, without refilling.
+  std::span<const std::uint8_t> Unread() const {
+    return {buffer_.get() + position_, filled_ - position_};
+  }
   int Next() {
     const int b = Peek();
     if (b >= 0) Skip();

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vortelin {
 namespace {
@@ -63,9 +66,89 @@ void PutSpaces(char* record, std::size_t from) {
   }
 }
 
+// Room after the 80 characters for the wide stores of TakePlainAndTabs.
+constexpr std::size_t kRecordSlack = kRecordWidth;
+
+#ifdef __SSE2__
+struct Progress {
+  std::size_t bytes;
+  std::size_t stored;
+  bool record_full;  // by plain bytes: a CR right after belongs to it
+};
+
+// Bytes as bits, byte n of a run of 128 as bit n % 64 of half n / 64.
+struct Bits {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  std::size_t First() const {  // 128 for none
+    const auto first = static_cast<std::size_t>(std::countr_zero(low));
+    return low != 0 ? first : first + static_cast<std::size_t>(std::countr_zero(high));
+  }
+  void DropFirst() {
+    if (low == 0) high &= high - 1;
+    low &= low - 1;
+  }
+};
+
+// Plain bytes and tabs from the start of a record, the bulk of a
+// configuration, for that record at most. The tabs and the other bytes below 27 among the next 80 are found
+// at once, as bits; then each run up to a tab is copied by whole 16-byte
+// stores that reach the record's end (later runs overwrite the spare
+// bytes), so the steps from one tab to the next have no branch that
+// depends on the text. Stops before any other byte below 27. Needs
+// 2 * kRecordWidth bytes in `data`, and kRecordSlack spare bytes in
+// `record`.
+Progress TakePlainAndTabs(const std::uint8_t* data, char* record) {
+  constexpr std::size_t kStep = sizeof(__m128i);
+  static_assert(kRecordWidth % kStep == 0 && kRecordSlack >= kRecordWidth);
+  const __m128i highest_special = _mm_set1_epi8(kFirstUnspecialByte - 1);
+  const __m128i tab = _mm_set1_epi8(kTab);
+  // A record takes at most 80 bytes, as each gives at least one character.
+  Bits tabs;
+  Bits others;
+  for (std::size_t step = 0; step < kRecordWidth / kStep; ++step) {
+    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + step * kStep));
+    const __m128i special = _mm_cmpeq_epi8(_mm_min_epu8(word, highest_special), word);
+    const __m128i is_tab = _mm_cmpeq_epi8(word, tab);
+    const auto tab_bits = static_cast<std::uint64_t>(_mm_movemask_epi8(is_tab));
+    const auto other_bits =
+        static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(is_tab, special)));
+    std::uint64_t& tab_half = step * kStep < 64 ? tabs.low : tabs.high;
+    std::uint64_t& other_half = step * kStep < 64 ? others.low : others.high;
+    tab_half |= tab_bits << step * kStep % 64;
+    other_half |= other_bits << step * kStep % 64;
+  }
+  // Byte 80, past any record, ends the last run.
+  const std::size_t stop = std::min(others.First(), kRecordWidth);
+  std::size_t from = 0;  // where the current run starts
+  std::size_t stored = 0;
+  for (;;) {
+    const std::size_t next = std::min(tabs.First(), stop);
+    for (std::size_t done = 0; done < kRecordWidth; done += kStep) {
+      std::memcpy(record + stored + done, data + from + done, kStep);
+    }
+    const std::size_t run = next - from;
+    if (stored + run >= kRecordWidth) {
+      return {from + kRecordWidth - stored, kRecordWidth, true};
+    }
+    stored += run;
+    if (next == stop) return {next, stored, false};
+    // Up to the next tab stop, as 8 spaces of which the next run
+    // overwrites the spare ones.
+    std::memcpy(record + stored, kSpaces.data(), kTabWidth);
+    stored += kTabWidth - stored % kTabWidth;
+    if (stored == kRecordWidth) return {next + 1, stored, false};
+    from = next + 1;
+    tabs.DropFirst();
+  }
+}
+#endif
+
 // Takes bytes from `bytes` into `record`, which holds `stored`, until
-// something in Stop ends it. This is the bulk of loading a large
-// configuration, so plain bytes go eight at a time.
+// something in Stop ends it: what TakePlainAndTabs leaves, at the ends of
+// the buffer and around the rarer bytes below 27. Plain bytes go eight at
+// a time.
 Taken TakeBytes(std::span<const std::uint8_t> bytes, char* record, std::size_t stored) {
   const std::uint8_t* const data = bytes.data();
   const std::size_t size = bytes.size();
@@ -171,9 +254,38 @@ void TextLineFile::ReadNextLine() {
     status_ = FileStatus::EndOfFile();
     return;
   }
-  record_.Clear();
-  char* const record = record_.data();
+  // Every character before `stored` is written before it moves on.
+  char record[kRecordWidth + kRecordSlack];
   std::size_t stored = 0;
+#ifdef __SSE2__
+  // Most records are plain bytes and tabs in the middle of the buffer, up
+  // to a full record or a CR: done here, with the bytes after them at hand.
+  if (const std::span<const std::uint8_t> bytes = input_.Unread();
+      bytes.size() >= 2 * kRecordWidth) {
+    const Progress fast = TakePlainAndTabs(bytes.data(), record);
+    std::size_t taken = fast.bytes;
+    bool done = fast.stored == kRecordWidth;
+    if (fast.record_full) {
+      if (bytes[taken] == kCarriageReturn) ++taken;
+    } else if (!done && bytes[taken] == kCarriageReturn) {
+      ++taken;
+      if (bytes[taken] == kLineFeed) ++taken;
+      done = true;
+    }
+    if (done) {
+      input_.Skip(taken);
+      // Most records are full: the spaces only for the rest.
+      if (fast.stored < kRecordWidth) {
+        std::memcpy(record + fast.stored, kSpaces.data(), kRecordWidth);
+      }
+      std::memcpy(record_.data(), record, kRecordWidth);
+      status_ = FileStatus::Success();
+      return;
+    }
+    input_.Skip(fast.bytes);
+    stored = fast.stored;
+  }
+#endif
   bool line_ended = false;  // by CR or a full record: another line may follow
   bool failed = false;
   bool escape_cut = false;
@@ -213,9 +325,8 @@ void TextLineFile::ReadNextLine() {
     if (taken.stop == Stop::kFileEnd) break;
     escape_cut = taken.stop == Stop::kEscapeCut;
   }
-  // Every store went at most 8 bytes past the end of what it stored, and
-  // the record was all spaces to begin with.
-  PutSpaces(record, stored);
+  std::memcpy(record + stored, kSpaces.data(), kRecordWidth);
+  std::memcpy(record_.data(), record, kRecordWidth);
   if (!failed) status_ = line_ended ? FileStatus::Success() : FileStatus::EndOfFile();
   if (!line_ended) ended_ = true;
 }

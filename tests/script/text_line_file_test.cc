@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& out, const ReadResult& r) {
 }
 
 // Reads a file made of `bytes` until end of file (and once more after it).
-std::vector<ReadResult> ReadAll(std::string_view bytes) {
+std::vector<ReadResult> ReadAll(std::string_view bytes, int max_reads = 100) {
   TempDir dir;
   dir.Write("IN.TXT", bytes);
   TextLineFile file(dir.directory());
@@ -34,7 +34,7 @@ std::vector<ReadResult> ReadAll(std::string_view bytes) {
   file.OpenInput();
   EXPECT_EQ(file.status().Code(), "00");
   std::vector<ReadResult> results;
-  for (int guard = 0; guard < 100; ++guard) {
+  for (int guard = 0; guard < max_reads; ++guard) {
     file.ReadNextLine();
     results.push_back({std::string(file.record().Trimmed()), std::string(file.status().Code())});
     if (file.status().First() == '1') break;
@@ -120,6 +120,81 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
       } while (file.status().First() != '1' && results.size() <= expected.size());
       ASSERT_EQ(results, expected) << "buffer " << buffer << ", cut after " << cut << " bytes";
     }
+  }
+}
+
+// The line rules, a byte at a time, with the results of ReadAll.
+std::vector<ReadResult> ReadByTheRules(std::string_view bytes) {
+  std::vector<ReadResult> results;
+  std::size_t i = 0;
+  for (;;) {
+    std::string record;
+    std::string status = "10";
+    while (i < bytes.size()) {
+      if (record.size() == 80) {
+        if (bytes[i] == '\r') ++i;
+        status = "00";
+        break;
+      }
+      const char c = bytes[i++];
+      if (c == '\r') {
+        status = "00";
+        break;
+      }
+      if (c == '\n') continue;
+      if (c == '\x1a') {
+        i = bytes.size();
+        break;
+      }
+      if (c == '\t') {
+        record.resize(record.size() / 8 * 8 + 8, ' ');
+        if (record.size() == 80) {
+          status = "00";
+          break;
+        }
+        continue;
+      }
+      if (c == '\0') {
+        if (i == bytes.size()) {
+          status = "9?";
+          break;
+        }
+        record.push_back(bytes[i++]);
+        continue;
+      }
+      record.push_back(c);
+    }
+    record.erase(record.find_last_not_of(' ') + 1);
+    results.push_back({record, status});
+    if (status == "9?") results.push_back({record, "10"});
+    if (status != "00") return results;
+  }
+}
+
+// Whole words are taken at once, tabs among them, wherever in the buffer:
+// random files of lines of those, with every byte the rules single out.
+TEST(TextLineFileRead, FollowsTheRulesInLargeFiles) {
+  std::mt19937 random(11);
+  const auto one_in = [&](unsigned n) { return random() % n == 0; };
+  for (int file = 0; file < 20; ++file) {
+    std::string bytes;
+    while (bytes.size() < 150'000) {
+      const std::size_t length = one_in(30) ? 3000 : random() % 400;
+      for (std::size_t i = 0; i < length; ++i) {
+        if (one_in(6)) {
+          bytes.push_back(one_in(4) ? '\t' : ' ');
+        } else if (one_in(200)) {
+          bytes.push_back("\n\r\0\x01\x1b\xff"[random() % 6]);
+        } else {
+          bytes.push_back(static_cast<char>('a' + random() % 26));
+        }
+      }
+      bytes += one_in(10) ? "\r" : "\r\n";
+    }
+    if (file % 4 == 3) bytes += std::string(random() % 200, 'e') + "\x1a" + "ignored";
+    if (file % 4 == 1) bytes.push_back('\0');
+    const std::vector<ReadResult> expected = ReadByTheRules(bytes);
+    ASSERT_EQ(Normalised(ReadAll(bytes, 1'000'000)), expected) << "file " << file;
   }
 }
 
