@@ -96,7 +96,10 @@ struct Bits {
 // at once, as bits; then each run up to a tab is copied by whole 16-byte
 // stores that reach the record's end (later runs overwrite the spare
 // bytes), so the steps from one tab to the next have no branch that
-// depends on the text. Stops before any other byte below 27. Needs
+// depends on the text. LFs, which are skipped, break runs as tabs do; so
+// that files with LF-only lines stay on this path. Stops before any other
+// byte below 27, or after 80 bytes, which is the whole record unless LFs
+// took some of them. Needs
 // 2 * kRecordWidth bytes in `data`, and kRecordSlack spare bytes in
 // `record`.
 Progress TakePlainAndTabs(const std::uint8_t* data, char* record) {
@@ -104,13 +107,15 @@ Progress TakePlainAndTabs(const std::uint8_t* data, char* record) {
   static_assert(kRecordWidth % kStep == 0 && kRecordSlack >= kRecordWidth);
   const __m128i highest_special = _mm_set1_epi8(kFirstUnspecialByte - 1);
   const __m128i tab = _mm_set1_epi8(kTab);
-  // A record takes at most 80 bytes, as each gives at least one character.
+  const __m128i line_feed = _mm_set1_epi8(kLineFeed);
+  // Tabs and LFs; every other byte of a run gives one character.
   Bits tabs;
   Bits others;
   for (std::size_t step = 0; step < kRecordWidth / kStep; ++step) {
     const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + step * kStep));
     const __m128i special = _mm_cmpeq_epi8(_mm_min_epu8(word, highest_special), word);
-    const __m128i is_tab = _mm_cmpeq_epi8(word, tab);
+    const __m128i is_tab =
+        _mm_or_si128(_mm_cmpeq_epi8(word, tab), _mm_cmpeq_epi8(word, line_feed));
     const auto tab_bits = static_cast<std::uint64_t>(_mm_movemask_epi8(is_tab));
     const auto other_bits =
         static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(is_tab, special)));
@@ -119,7 +124,7 @@ Progress TakePlainAndTabs(const std::uint8_t* data, char* record) {
     tab_half |= tab_bits << step * kStep % 64;
     other_half |= other_bits << step * kStep % 64;
   }
-  // Byte 80, past any record, ends the last run.
+  // Byte 80 ends the last run: no record takes more without LFs.
   const std::size_t stop = std::min(others.First(), kRecordWidth);
   std::size_t from = 0;  // where the current run starts
   std::size_t stored = 0;
@@ -134,10 +139,12 @@ Progress TakePlainAndTabs(const std::uint8_t* data, char* record) {
     }
     stored += run;
     if (next == stop) return {next, stored, false};
-    // Up to the next tab stop, as 8 spaces of which the next run
-    // overwrites the spare ones.
+    // A tab goes up to the next tab stop, as 8 spaces of which the next
+    // run overwrites the spare ones; an LF stores nothing, and the next run
+    // overwrites its spaces. Chosen without a branch.
     std::memcpy(record + stored, kSpaces.data(), kTabWidth);
-    stored += kTabWidth - stored % kTabWidth;
+    const std::size_t tab_fill = kTabWidth - stored % kTabWidth;
+    stored += data[next] == kTab ? tab_fill : 0;
     if (stored == kRecordWidth) return {next + 1, stored, false};
     from = next + 1;
     tabs.DropFirst();
