@@ -11,12 +11,18 @@
 
 namespace vortelin {
 
-std::string TemporaryName(const std::string& name, unsigned long process_id) {
+namespace {
+
+// A fresh hidden name beside `name` for its replacement; a new one on
+// every call.
+std::string TemporaryName(const std::string& name) {
   static unsigned counter = 0;
-  const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (process_id << 12) ^
+  const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (ProcessId() << 12) ^
                      (++counter * 2654435761u);
   return "." + name + "." + std::to_string(stamp % 1000000007u);
 }
+
+}  // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
@@ -47,6 +53,49 @@ std::size_t InputFile::Read(std::span<std::uint8_t> out) {
     done += take;
   }
   return done;
+}
+
+int ReplacementFile::Open(const Directory& directory, const std::string& name) {
+  Discard();
+  if (name.empty()) return ENOENT;
+  // A fresh name that nothing else can have placed, created exclusively so
+  // that a planted link is never followed.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = TemporaryName(name);
+    const int fd = CreateExclusive(directory, temporary);
+    if (fd >= 0) {
+      fd_ = FileDescriptor(fd);
+      directory_ = directory;
+      target_ = name;
+      temporary_ = std::move(temporary);
+      buffer_.clear();
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int ReplacementFile::Commit() {
+  if (!fd_.valid()) return EBADF;
+  int error = Flush();
+  if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+  if (error == 0) error = RenameOver(directory_, temporary_, target_);
+  if (error != 0) {
+    Discard();
+    return error;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+void ReplacementFile::Discard() noexcept {
+  fd_.Reset();
+  if (!temporary_.empty()) {
+    RemoveFile(directory_, temporary_);
+    temporary_.clear();
+  }
+  buffer_.clear();
 }
 
 int ReplacementFile::Write(std::string_view bytes) {

@@ -133,11 +133,7 @@ class ReplacementFile {
   int Flush();
 
   FileDescriptor fd_;
-#ifdef _WIN32
-  std::filesystem::path directory_;
-#else
-  int directory_fd_ = -1;
-#endif
+  Directory directory_ = Directory::Current();
   std::string target_;
   std::string temporary_;
   std::string buffer_;

@@ -56,51 +56,20 @@ int InputFile::Refill() {
   }
 }
 
-int ReplacementFile::Open(const Directory& directory, const std::string& name) {
-  Discard();
-  if (name.empty()) return ENOENT;
-  // A fresh name that nothing else can have placed: created exclusively, so
-  // that a planted link is never followed.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = TemporaryName(name, static_cast<unsigned long>(::getpid()));
-    const int fd = ::openat(directory.fd(), temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
-    if (fd >= 0) {
-      fd_ = FileDescriptor(fd);
-      directory_fd_ = directory.fd();
-      target_ = name;
-      temporary_ = std::move(temporary);
-      buffer_.clear();
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+int CreateExclusive(const Directory& directory, const std::string& name) {
+  return ::openat(directory.fd(), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
 }
 
-int ReplacementFile::Commit() {
-  if (!fd_.valid()) return EBADF;
-  int error = Flush();
-  if (const int close_error = fd_.Reset(); error == 0) error = close_error;
-  if (error == 0 && ::renameat(directory_fd_, temporary_.c_str(), directory_fd_,
-                               target_.c_str()) != 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    Discard();
-    return error;
-  }
-  temporary_.clear();
-  return 0;
+int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
+  // The link or file named `to` is replaced itself, never followed.
+  return ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()) == 0 ? 0 : errno;
 }
 
-void ReplacementFile::Discard() noexcept {
-  fd_.Reset();
-  if (!temporary_.empty()) {
-    ::unlinkat(directory_fd_, temporary_.c_str(), 0);
-    temporary_.clear();
-  }
-  buffer_.clear();
+void RemoveFile(const Directory& directory, const std::string& name) noexcept {
+  ::unlinkat(directory.fd(), name.c_str(), 0);
 }
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 }  // namespace vortelin

@@ -115,56 +115,26 @@ int InputFile::Refill() {
   return kError;
 }
 
-int ReplacementFile::Open(const Directory& directory, const std::string& name) {
-  Discard();
-  if (name.empty()) return ENOENT;
-  // A fresh name that nothing else can have placed: created exclusively.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = TemporaryName(name, static_cast<unsigned long>(::GetCurrentProcessId()));
-    const int fd = ::_wopen(PathOf(directory.path(), temporary).c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      fd_ = FileDescriptor(fd);
-      directory_ = directory.path();
-      target_ = name;
-      temporary_ = std::move(temporary);
-      buffer_.clear();
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+int CreateExclusive(const Directory& directory, const std::string& name) {
+  return ::_wopen(PathOf(directory.path(), name).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-int ReplacementFile::Commit() {
-  if (!fd_.valid()) return EBADF;
-  int error = Flush();
-  if (const int close_error = fd_.Reset(); error == 0) error = close_error;
-  if (error == 0) {
-    const std::filesystem::path target = PathOf(directory_, target_);
-    if (!::MoveFileExW(PathOf(directory_, temporary_).c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING)) {
-      // Windows refuses a directory in the way as it refuses a file it may
-      // not replace; the reason told is the directory.
-      error = IsDirectory(target) ? EISDIR : ErrnoFromWindows(::GetLastError());
-    }
+int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
+  const std::filesystem::path target = PathOf(directory.path(), to);
+  if (::MoveFileExW(PathOf(directory.path(), from).c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING)) {
+    return 0;
   }
-  if (error != 0) {
-    Discard();
-    return error;
-  }
-  temporary_.clear();
-  return 0;
+  // Windows refuses a directory in the way as it refuses a file it may not
+  // replace; the reason told is the directory.
+  return IsDirectory(target) ? EISDIR : ErrnoFromWindows(::GetLastError());
 }
 
-void ReplacementFile::Discard() noexcept {
-  fd_.Reset();
-  if (!temporary_.empty()) {
-    ::_wunlink(PathOf(directory_, temporary_).c_str());
-    temporary_.clear();
-  }
-  buffer_.clear();
+void RemoveFile(const Directory& directory, const std::string& name) noexcept {
+  ::_wunlink(PathOf(directory.path(), name).c_str());
 }
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::GetCurrentProcessId()); }
 
 }  // namespace vortelin
