@@ -1,7 +1,8 @@
 // LAYERTST.COM, for the tests: uses every part of the DOS layer once and
 // writes what it found on the screen, where the test reads it back from
 // the dump taken at its exit. With M on the command line it first puts
-// the screen in 40-column mode, so that the switch to 80 x 25 is seen.
+// the screen in 40-column mode, so that the switch to 80 x 25 is seen;
+// with E it ends with a message on standard error.
 //
 //   row 1   title                       row 6   the keys read, as the PC key stream
 //   row 2   video mode                  row 7   the idle method
@@ -200,5 +201,11 @@ extern "C" int DosMain() {
   // past it.
   Show(video, 25, 80, " ", 0x00);
   SetCursor(video, kTextRows, 0);
+  // With E: a message on standard error after the screen work, as a
+  // failure to write the script would leave one.
+  if (CommandTail().find('E') != std::string_view::npos) {
+    constexpr std::string_view kMessage = "probe: a message\r\n";
+    Write(kStandardError, kMessage.data(), kMessage.size());
+  }
   return status;
 }

@@ -124,6 +124,19 @@ TEST_F(DosLayer, SwitchesAScreenNotIn80x25ToMode3) {
   EXPECT_EQ(dump.Text(1), "DOS LAYER PROBE");
 }
 
+// What a failure message after the screen work meets: with the cursor
+// parked past the last row, DOS's output to the console scrolls the
+// screen by two rows (in DOSBox, whose BIOS also drops the first
+// character), so the run's last screen is gone unless the cursor is put
+// back on the screen first.
+TEST_F(DosLayer, AMessageWithTheCursorParkedScrollsTheScreen) {
+  const ExitDump dump = RunProbe("LAYERTST E", {kEnter});
+  EXPECT_EQ(dump.Text(1), "VECTORS 111 BREAK 10 CTRLC 10 CRITICAL 3 0 0 3");
+  EXPECT_EQ(dump.Text(24), " robe: a message");
+  EXPECT_EQ(dump.cursor_row, 24);
+  EXPECT_EQ(dump.cursor_column, 0);
+}
+
 // The compatible read as the core's keyboard would pass it on: a
 // character, or 0 and the scan code; Ctrl+C an interrupt request;
 // Ctrl+Break's 0000h nothing.

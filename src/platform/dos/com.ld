@@ -15,8 +15,8 @@ SECTIONS
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   /* Kept apart only to be checked below: nothing would run them. */
-  .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
-  .fini_array : { *(.fini_array .fini_array.* .dtors .dtors.*) }
+  .init_array : { KEEP(*(.init_array .init_array.* .ctors .ctors.*)) }
+  .fini_array : { KEEP(*(.fini_array .fini_array.* .dtors .dtors.*)) }
   /* Not in the file: the start-up code clears it. */
   .bss (NOLOAD) : {
     __vortelin_bss_start = .;
