@@ -106,6 +106,8 @@ void Replace(Line& line, std::string_view target, std::string_view bytes) {
 }  // namespace
 
 extern "C" int DosMain() {
+  const FarPointer vectors_found[] = {GetVector(InterruptVectors::kBreak), GetVector(InterruptVectors::kCtrlC),
+                              GetVector(InterruptVectors::kCriticalError)};
   InterruptVectors vectors;
   vectors.Install();
 
@@ -191,9 +193,9 @@ extern "C" int DosMain() {
 
   vectors.Restore();
   Show(video, 8, 1,
-       (Line() << "RESTORED " << !(GetVector(InterruptVectors::kBreak) == InterruptVectors::BreakHandler())
-               << !(GetVector(InterruptVectors::kCtrlC) == InterruptVectors::CtrlCHandler())
-               << !(GetVector(InterruptVectors::kCriticalError) == InterruptVectors::CriticalErrorHandler()))
+       (Line() << "RESTORED " << (GetVector(InterruptVectors::kBreak) == vectors_found[0])
+               << (GetVector(InterruptVectors::kCtrlC) == vectors_found[1])
+               << (GetVector(InterruptVectors::kCriticalError) == vectors_found[2]))
            .view(),
        0x07);
 

@@ -13,10 +13,16 @@ namespace vortelin::dos {
 FarPointer GetVector(std::uint8_t vector);
 void SetVector(std::uint8_t vector, FarPointer handler);
 
-// At most one is installed at a time. No destructor: the owner calls
-// Restore() on every way out, before Exit().
+// At most one is installed at a time. The destructor gives the vectors
+// back, so a scope around the run covers every way out that returns;
+// Exit() returns nothing, so Restore() must come before it.
 class InterruptVectors {
  public:
+  InterruptVectors() = default;
+  InterruptVectors(const InterruptVectors&) = delete;
+  InterruptVectors& operator=(const InterruptVectors&) = delete;
+  ~InterruptVectors() { Restore(); }
+
   static constexpr std::uint8_t kBreak = 0x1B;
   static constexpr std::uint8_t kCtrlC = 0x23;
   static constexpr std::uint8_t kCriticalError = 0x24;
