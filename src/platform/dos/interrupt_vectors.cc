@@ -33,6 +33,7 @@ bool Take(volatile std::uint8_t& flag) {
 
 FarPointer GetVector(std::uint8_t vector) {
   // INT 21h AH=35h answers in ES:BX; ES is the compiler's and goes back.
+  std::uint16_t function = Pair(0x35, vector);
   std::uint16_t offset;
   std::uint16_t segment;
   asm volatile(
@@ -40,21 +41,22 @@ FarPointer GetVector(std::uint8_t vector) {
       "int $0x21\n\t"
       "movw %%es, %%dx\n\t"
       "popw %%es"
-      : "=b"(offset), "=d"(segment)
-      : "a"(Pair(0x35, vector))
+      : "+a"(function), "=b"(offset), "=d"(segment)
+      :
       : "memory");
   return {offset, segment};
 }
 
 void SetVector(std::uint8_t vector, FarPointer handler) {
   // INT 21h AH=25h takes DS:DX; nothing may use memory while DS is lent.
+  std::uint16_t function = Pair(0x25, vector);
   asm volatile(
       "pushw %%ds\n\t"
       "movw %[segment], %%ds\n\t"
       "int $0x21\n\t"
       "popw %%ds"
-      :
-      : "a"(Pair(0x25, vector)), "d"(handler.offset), [segment] "r"(handler.segment)
+      : "+a"(function)
+      : "d"(handler.offset), [segment] "r"(handler.segment)
       : "memory");
 }
 
