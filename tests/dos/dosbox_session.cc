@@ -103,7 +103,8 @@ bool DosBoxSession::MakeUndeletable(const std::string& name) {
 }
 
 DosBoxRun DosBoxSession::Run(const std::vector<std::string>& commands, std::chrono::seconds limit) {
-  std::string configuration(kConfiguration);
+  std::string configuration = "[dosbox]\nmachine=" + machine_ + "\n";
+  configuration += kConfiguration;
   configuration += "mount c \"" + drive_c_.path().string() + "\"\n";
   configuration += "mount d \"" + programs_.string() + "\"\n";
   configuration += "mount e \"" + (work_.path() / "e").string() + "\"\n";

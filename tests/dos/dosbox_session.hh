@@ -63,6 +63,10 @@ class DosBoxSession {
   // Drive C:, empty at first.
   const TempDir& drive_c() const { return drive_c_; }
 
+  // The machine DOSBox emulates, as its `machine` setting names it: VGA
+  // (svga_s3) unless set; "hercules" gives the monochrome mode 7.
+  void set_machine(std::string machine) { machine_ = std::move(machine); }
+
   // Makes the file `name` on C: one that DOS cannot delete, write or
   // rename over, as a read-only file on a real disk: DOSBox ignores the
   // read-only attribute of files in a mounted folder, but passes on the
@@ -82,6 +86,7 @@ class DosBoxSession {
   TempDir drive_c_;
   TempDir work_;  // the configuration, the log and the dumps (E:)
   std::vector<std::string> undeletable_;
+  std::string machine_ = "svga_s3";
 };
 
 // The command line of KEYSTUFF.COM that types `keys`.

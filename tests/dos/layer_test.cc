@@ -124,6 +124,18 @@ TEST_F(DosLayer, SwitchesAScreenNotIn80x25ToMode3) {
   EXPECT_EQ(dump.Text(1), "DOS LAYER PROBE");
 }
 
+// A monochrome card's text mode: its buffer at B000:0000 instead.
+TEST_F(DosLayer, WritesTheMonochromeBufferInMode7) {
+  session_.set_machine("hercules");
+  const ExitDump dump = RunProbe("LAYERTST", {kEnter});
+  EXPECT_EQ(dump.video_mode, 7);
+  EXPECT_EQ(dump.Text(2), "FOUND 7 80 MODE 7 COLUMNS 80 ROWS 25");
+  EXPECT_EQ(dump.Text(1), "DOS LAYER PROBE");
+  EXPECT_EQ(dump.Attribute(1, 1), 0x1E);
+  EXPECT_EQ(dump.Attribute(25, 80), 0x00);
+  EXPECT_EQ(dump.cursor_row, 25);
+}
+
 // What a failure message after the screen work meets: with the cursor
 // parked past the last row, DOS's output to the console scrolls the
 // screen by two rows (in DOSBox, whose BIOS also drops the first
