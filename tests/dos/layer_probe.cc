@@ -6,7 +6,7 @@
 //
 //   row 1   title                       row 6   the keys read, as the PC key stream
 //   row 2   video mode                  row 7   the idle method
-//   row 3   the vectors and handlers    row 8   the vectors given back
+//   row 3   the vectors and handlers    row 8   vectors given back, cells, cursor
 //   row 4   replacing OUT.TXT           row 9   replacing KEEP.TXT, made read-only
 //   row 5   OUT.TXT's bytes read back   row 10  a text wrapping onto row 11
 //   row 15  a blinking text             25,80   the parked cursor's cell
@@ -192,12 +192,20 @@ extern "C" int DosMain() {
   }
 
   vectors.Restore();
-  Show(video, 8, 1,
-       (Line() << "RESTORED " << (GetVector(InterruptVectors::kBreak) == vectors_found[0])
-               << (GetVector(InterruptVectors::kCtrlC) == vectors_found[1])
-               << (GetVector(InterruptVectors::kCriticalError) == vectors_found[2]))
-           .view(),
-       0x07);
+  {
+    Line line;
+    line << "RESTORED " << (GetVector(InterruptVectors::kBreak) == vectors_found[0])
+         << (GetVector(InterruptVectors::kCtrlC) == vectors_found[1])
+         << (GetVector(InterruptVectors::kCriticalError) == vectors_found[2]);
+    // The title's cells as the buffer holds them.
+    std::uint16_t cells[4];
+    ReadCells(video, 0, cells, 4);
+    line << " CELLS " << cells[0] << " " << cells[3];
+    SetCursor(video, 11, 33);
+    const CursorPosition cursor = GetCursor(video);
+    line << " CURSOR " << cursor.row << " " << cursor.column;
+    Show(video, 8, 1, line.view(), 0x07);
+  }
 
   // Parked: a space in black on black in the last cell, the cursor one
   // past it.

@@ -99,7 +99,8 @@ TEST_F(DosLayer, LeavesItsScreenCursorAndStatus) {
       .Put(5, 1, "READ 0 0/11 78 69 87 32 66 89 84 69 83 13 10 0 MISSING 2 EXISTS 80")
       .Put(6, 1, "KEYS 97 0 68 0 83 0 84 0 81 ^C")
       .Put(7, 1, "IDLE 2")  // DOSBox does not take INT 2Fh AX=1680h: HLT
-      .Put(8, 1, "RESTORED 111")
+      // 'D' and ' ' in yellow on blue: 1E44h, 1E20h.
+      .Put(8, 1, "RESTORED 111 CELLS 7748 7712 CURSOR 11 33")
       // DOSBox takes the read-only attribute and drops it; it calls the
       // failed delete "file not found".
       .Put(9, 1, "READ-ONLY 0 32 KEEP.TXT new 0 write 0/6 commit 0 close 0 del 2 ren 5 drop 0")
