@@ -10,6 +10,7 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build test test-plain test-asan demo fuzz clean install package test-package screenshot
 .PHONY: deps-windows windows test-windows
+.PHONY: deps-dos dos test-dos
 
 all: build
 
@@ -111,5 +112,27 @@ test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WIN_BUILD)/wineprefix/s
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)
 
+# DOS: .COM programs cross-built with clang for a 386 in real mode (so far
+# the DOS layer and its test programs). Their tests run them in DOSBox,
+# driven by a native build in $(DOS_BUILD)/host.
+DOS_BUILD   ?= build-dos
+
+deps-dos:
+	@tools/install-deps dos
+
+$(DOS_BUILD)/CMakeCache.txt: | deps-dos
+	cmake -S . -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake -DCMAKE_BUILD_TYPE=MinSizeRel -DVORTELIN_WERROR=$(VORTELIN_WERROR)
+
+dos: $(DOS_BUILD)/CMakeCache.txt
+	cmake --build $(DOS_BUILD) -j $(JOBS)
+
+$(DOS_BUILD)/host/CMakeCache.txt: | deps-dos
+	cmake -S . -B $(DOS_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
+	  -DVORTELIN_DOS_BUILD=$(abspath $(DOS_BUILD))
+
+test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
+	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target dos_tests
+	ctest --test-dir $(DOS_BUILD)/host -L dos --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD)

@@ -1,0 +1,86 @@
+#include "platform/dos/dos_files.hh"
+
+#include "platform/dos/real_mode.hh"
+
+namespace vortelin::dos {
+namespace {
+
+constexpr std::uint16_t kInvalidFunction = 1;
+
+DosError ErrorOf(const Registers& r) {
+  return r.carry() ? static_cast<DosError>(r.ax) : DosError::kNone;
+}
+
+// A call of INT 21h whose answer in AX is the value on success.
+DosResult<std::uint16_t> Call(Registers r) {
+  r = Interrupt<0x21>(r);
+  return {r.ax, ErrorOf(r)};
+}
+
+DosResult<FileHandle> Opened(DosResult<std::uint16_t> r) {
+  if (!r.ok()) return {{}, r.error};
+  return {{r.value}, DosError::kNone};
+}
+
+}  // namespace
+
+DosName::DosName(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && text[length] != ' ' && text[length] != 0) ++length;
+  if (length > kCapacity) return;
+  for (std::size_t i = 0; i < length; ++i) text_[i] = text[i];
+}
+
+DosResult<FileHandle> OpenForReading(const DosName& name) {
+  if (name.empty()) return {{}, DosError::kFileNotFound};
+  return Opened(Call({.ax = 0x3D00, .dx = Near(name.c_str())}));
+}
+
+DosResult<FileHandle> CreateNew(const DosName& name) {
+  if (name.empty()) return {{}, DosError::kPathNotFound};
+  return Opened(Call({.ax = 0x5B00, .cx = 0, .dx = Near(name.c_str())}));
+}
+
+DosResult<FileHandle> CreateOrTruncate(const DosName& name) {
+  if (name.empty()) return {{}, DosError::kPathNotFound};
+  return Opened(Call({.ax = 0x3C00, .cx = 0, .dx = Near(name.c_str())}));
+}
+
+DosResult<std::uint16_t> Read(FileHandle file, void* bytes, std::uint16_t count) {
+  return Call({.ax = 0x3F00, .bx = file.value, .cx = count, .dx = Near(bytes)});
+}
+
+DosResult<std::uint16_t> Write(FileHandle file, const void* bytes, std::uint16_t count) {
+  return Call({.ax = 0x4000, .bx = file.value, .cx = count, .dx = Near(bytes)});
+}
+
+DosError Commit(FileHandle file) {
+  const DosError error = Call({.ax = 0x6800, .bx = file.value}).error;
+  return static_cast<std::uint16_t>(error) == kInvalidFunction ? DosError::kNone : error;
+}
+
+DosError Close(FileHandle file) { return Call({.ax = 0x3E00, .bx = file.value}).error; }
+
+DosError Delete(const DosName& name) {
+  if (name.empty()) return DosError::kFileNotFound;
+  return Call({.ax = 0x4100, .dx = Near(name.c_str())}).error;
+}
+
+DosError Rename(const DosName& from, const DosName& to) {
+  if (from.empty() || to.empty()) return DosError::kFileNotFound;
+  // ES:DI is the new name: ES is this segment already.
+  return Call({.ax = 0x5600, .dx = Near(from.c_str()), .di = Near(to.c_str())}).error;
+}
+
+DosResult<std::uint16_t> GetAttributes(const DosName& name) {
+  if (name.empty()) return {0, DosError::kFileNotFound};
+  const Registers r = Interrupt<0x21>({.ax = 0x4300, .dx = Near(name.c_str())});
+  return {r.cx, ErrorOf(r)};
+}
+
+DosError SetAttributes(const DosName& name, std::uint16_t attributes) {
+  if (name.empty()) return DosError::kFileNotFound;
+  return Call({.ax = 0x4301, .cx = attributes, .dx = Near(name.c_str())}).error;
+}
+
+}  // namespace vortelin::dos

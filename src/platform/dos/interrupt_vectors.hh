@@ -1,0 +1,53 @@
+#pragma once
+// The interrupt keys and disk errors taken over for the run: Ctrl+Break
+// (INT 1Bh) and DOS's Ctrl+C check (INT 23h) only record the request,
+// and a critical error (INT 24h) fails the call instead of asking "Abort,
+// Retry, Fail?". The vectors found are put back before the program ends.
+
+#include <cstdint>
+
+#include "platform/dos/real_mode.hh"
+
+namespace vortelin::dos {
+
+FarPointer GetVector(std::uint8_t vector);
+void SetVector(std::uint8_t vector, FarPointer handler);
+
+// At most one is installed at a time. The destructor gives the vectors
+// back, so a scope around the run covers every way out that returns;
+// Exit() returns nothing, so Restore() must come before it.
+class InterruptVectors {
+ public:
+  InterruptVectors() = default;
+  InterruptVectors(const InterruptVectors&) = delete;
+  InterruptVectors& operator=(const InterruptVectors&) = delete;
+  ~InterruptVectors() { Restore(); }
+
+  static constexpr std::uint8_t kBreak = 0x1B;
+  static constexpr std::uint8_t kCtrlC = 0x23;
+  static constexpr std::uint8_t kCriticalError = 0x24;
+
+  void Install();
+  // Puts the vectors found by Install() back; does nothing when not
+  // installed.
+  void Restore();
+  bool installed() const { return installed_; }
+
+  // Whether Ctrl+Break was pressed, or DOS saw Ctrl+C, since the last
+  // call; clears the record.
+  static bool TakeBreak();
+  static bool TakeCtrlC();
+
+  // The handlers' addresses in this segment.
+  static FarPointer BreakHandler();
+  static FarPointer CtrlCHandler();
+  static FarPointer CriticalErrorHandler();
+
+ private:
+  FarPointer found_break_;
+  FarPointer found_ctrl_c_;
+  FarPointer found_critical_error_;
+  bool installed_ = false;
+};
+
+}  // namespace vortelin::dos
