@@ -9,7 +9,7 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build test test-plain test-asan demo fuzz clean install package test-package screenshot
-.PHONY: deps-windows windows test-windows
+.PHONY: deps-windows windows test-windows deps-emulators test-emulators
 .PHONY: deps-dos dos test-dos
 
 all: build
@@ -133,6 +133,14 @@ $(DOS_BUILD)/host/CMakeCache.txt: | deps-dos
 test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
 	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target dos_tests
 	ctest --test-dir $(DOS_BUILD)/host -L dos --output-on-failure -j $(JOBS)
+
+# vortelin in xterm, rxvt-unicode, st and kitty under Xvfb, keys pressed
+# with xdotool. Not part of make test: it needs X and takes about half a minute.
+deps-emulators:
+	@tools/install-deps emulators
+
+test-emulators: build deps-emulators
+	tools/test-emulators $(BUILD)/vortelin
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD)

@@ -100,8 +100,10 @@ std::string FindInPath(const std::string& name) {
   return {};
 }
 
-std::vector<std::string> Environment(const fs::path& home) {
-  return {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + home.string()};
+constexpr const char* kTerm = "xterm-256color";
+
+std::vector<std::string> Environment(const fs::path& home, const std::string& term = kTerm) {
+  return {"TERM=" + term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + home.string()};
 }
 
 // One of the programs the menu is compared with.
@@ -111,9 +113,10 @@ struct Contender {
   fs::path folder;
   std::string quit_keys;
   std::optional<fs::path> fd3_file;
+  std::string term = kTerm;
 
   std::unique_ptr<PtyProgram> Start() const {
-    return std::make_unique<PtyProgram>(argv, folder, Environment(folder), kScreen, fd3_file);
+    return std::make_unique<PtyProgram>(argv, folder, Environment(folder, term), kScreen, fd3_file);
   }
 };
 
@@ -436,19 +439,36 @@ int Main(int argc, char** argv) {
   const TextScreen menu = FirstMenuScreen(options.examples);
   const IdealFrame ideal = ComputeIdealFrame(menu);
   const Summary vortelin_bytes = Summarise(start[0].frame_bytes);
-  const std::string model_frame = FirstFrameBytes(menu, {kScreen.rows, kScreen.columns});
+  const TerminalSize size{kScreen.rows, kScreen.columns};
+  const TerminalType xterm = TerminalTypeFromTerm(kTerm);
+  const std::string model_frame = FirstFrameBytes(menu, size, xterm);
+  // GNU screen has no back-colour erase: every cell is painted.
+  Contender on_screen = contenders[0];
+  on_screen.term = "screen";
+  const StartRuns screen_runs = MeasureStart({on_screen}, runs)[0];
+  const Summary screen_bytes = Summarise(screen_runs.frame_bytes);
+  const TerminalType screen = TerminalTypeFromTerm(on_screen.term);
+  const std::string screen_frame = FirstFrameBytes(menu, size, screen);
   std::printf("\n### Output size of the first frame\n\n"
               "| encoding | bytes |\n|---|---|\n"
               "| ideal: paint every cell | %zu |\n"
               "| ideal: erase in the commonest background, paint the rest | %zu |\n"
               "| ideal (the shorter) | %zu |\n"
-              "| vortelin | %.0f (%.3f x ideal) |\n",
-              ideal.paint_all, ideal.erase_first, ideal.Best(), vortelin_bytes.median,
-              vortelin_bytes.median / static_cast<double>(ideal.Best()));
-  std::printf("\nvortelin's first frame %s the bytes its encoder gives for the model screen "
-              "(%zu bytes, of which 11 are the kitty push and the cursor hide).\n",
-              start[0].first_output == model_frame ? "is exactly" : "**differs from**",
-              model_frame.size());
+              "| vortelin, TERM=%s | %.0f (%.3f x ideal) |\n"
+              "| vortelin, TERM=%s (no back-colour erase) | %.0f (%.3f x ideal painting every "
+              "cell) |\n",
+              ideal.paint_all, ideal.erase_first, ideal.Best(), kTerm, vortelin_bytes.median,
+              vortelin_bytes.median / static_cast<double>(ideal.Best()), on_screen.term.c_str(),
+              screen_bytes.median, screen_bytes.median / static_cast<double>(ideal.paint_all));
+  const auto model = [](const StartRuns& measured, const std::string& frame, TerminalType type) {
+    return std::string(measured.first_output == frame ? "is exactly" : "**differs from**") +
+           " the bytes its encoder gives for the model screen (" + std::to_string(frame.size()) +
+           " bytes, of which " + std::to_string(ModesFor(type.dialect).set.size() + 6) +
+           " are the terminal's modes and the cursor hide)";
+  };
+  std::printf("\nvortelin's first frame %s; on screen it %s.\n",
+              model(start[0], model_frame, xterm).c_str(),
+              model(screen_runs, screen_frame, screen).c_str());
 
   // 3. Waiting.
   const std::vector<WaitRuns> waiting = MeasureWaiting(contenders, runs);

@@ -54,10 +54,12 @@ TextScreen FirstMenuScreen(const std::filesystem::path& folder) {
   return *first;
 }
 
-std::string FirstFrameBytes(const TextScreen& screen, TerminalSize size) {
-  return "\x1b[>1u" + FrameEncoder().Frame(screen, size);
+std::string FirstFrameBytes(const TextScreen& screen, TerminalSize size, TerminalType type) {
+  return std::string(ModesFor(type.dialect).set) + FrameEncoder(type.erase).Frame(screen, size);
 }
 
-std::string EndBytes(TerminalSize size) { return "\x1b[<u" + FrameEncoder().Finish(size); }
+std::string EndBytes(TerminalSize size, TerminalType type) {
+  return std::string(ModesFor(type.dialect).reset) + FrameEncoder(type.erase).Finish(size);
+}
 
 }  // namespace vortelin::bench

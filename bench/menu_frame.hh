@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/frame_encoder.hh"
+#include "platform/posix_terminal.hh"
 #include "screens/text_screen.hh"
 
 namespace vortelin::bench {
@@ -14,11 +15,11 @@ namespace vortelin::bench {
 // VORTELIN.SCR in `folder`. Nothing is written there.
 TextScreen FirstMenuScreen(const std::filesystem::path& folder);
 
-// What vortelin writes for its first frame on a terminal of `size`: the
-// kitty push and the full repaint, in one buffer.
-std::string FirstFrameBytes(const TextScreen& screen, TerminalSize size);
+// What vortelin writes for its first frame on a terminal of `size` and
+// `type`: the terminal's modes and the full repaint, in one buffer.
+std::string FirstFrameBytes(const TextScreen& screen, TerminalSize size, TerminalType type = {});
 
 // What it writes when the run ends on that terminal.
-std::string EndBytes(TerminalSize size);
+std::string EndBytes(TerminalSize size, TerminalType type = {});
 
 }  // namespace vortelin::bench

@@ -37,8 +37,10 @@ constexpr auto kKnownScanCodes = KnownScanCodes();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const auto dialect = input.ConsumeBool() ? vortelin::TerminalDialect::kXterm
-                                           : vortelin::TerminalDialect::kRxvtOrLinux;
+  using vortelin::TerminalDialect;
+  constexpr TerminalDialect kDialects[] = {TerminalDialect::kXterm, TerminalDialect::kRxvt,
+                                           TerminalDialect::kLinux, TerminalDialect::kSt};
+  const TerminalDialect dialect = input.PickValueInArray(kDialects);
   vortelin::KeyDecoder decoder(dialect);
   std::string keys;
   while (input.remaining_bytes() > 0) {

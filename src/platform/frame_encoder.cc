@@ -149,6 +149,12 @@ std::size_t Index(int row, int column) {
 
 }  // namespace
 
+Erase EraseFromTerm(std::string_view term) {
+  return term.starts_with("screen") && term.find("bce") == std::string_view::npos
+             ? Erase::kPaintEveryCell
+             : Erase::kInBackground;
+}
+
 // Writes cells and cursor moves into one frame's bytes, keeping track of
 // where the terminal's cursor and SGR stand. Cells are painted in screen
 // order; between two painted cells it sends whichever is shorter: a cursor
@@ -170,35 +176,28 @@ class FrameEncoder::Painter {
   // Erases the whole terminal (beyond 80 x 25 too, so no old text stays)
   // in the commonest blank attribute, then paints every cell that does not
   // look like that blank. Erased cells take the colours but never blink,
-  // so only a blank without blink can stand for them.
-  void Repaint() {
-    std::array<int, 128> blanks{};
-    for (int row = 1; row <= rows_; ++row) {
-      for (int column = 1; column <= columns_; ++column) {
-        const ScreenCell& cell = screen_.At(row, column);
-        if (IsBlank(cell) && !cell.attribute.Blink()) ++blanks[cell.attribute.value];
-      }
+  // so only a blank without blink can stand for them. Without back-colour
+  // erase the erase is in the terminal's default colours, which no cell
+  // has, and every cell is painted.
+  void Repaint(Erase erase) {
+    std::optional<TextAttribute> erased;
+    if (erase == Erase::kInBackground) {
+      erased = CommonestBlank();
+      out_.append(Sgr(terminal_.sgr, *erased).View());
+    } else {
+      out_.append("\x1b[0m");
     }
-    const auto commonest = std::max_element(blanks.begin(), blanks.end());
-    TextAttribute erase = kLightGreyOnBlack;
-    if (*commonest > 0) {
-      erase.value = static_cast<std::uint8_t>(commonest - blanks.begin());
-    } else if (rows_ > 0 && columns_ > 0) {
-      erase.value = static_cast<std::uint8_t>(screen_.At(1, 1).attribute.value & 0x7F);
-    }
-
-    out_.append(Sgr(terminal_.sgr, erase).View());
-    terminal_.sgr = erase;
-    out_.append("\x1b[H\x1b[2J");  // home, then erase everything in `erase`
+    terminal_.sgr = erased;
+    out_.append("\x1b[H\x1b[2J");  // home, then erase everything
     terminal_.row = 1;
     terminal_.column = 1;
     terminal_.wrap_pending = false;
 
-    const ScreenCell erased{' ', erase};
     CellMask dirty{};
     for (int row = 1; row <= rows_; ++row) {
       for (int column = 1; column <= columns_; ++column) {
-        dirty[Index(row, column)] = !SameLook(screen_.At(row, column), erased);
+        dirty[Index(row, column)] =
+            !erased || !SameLook(screen_.At(row, column), ScreenCell{' ', *erased});
       }
     }
     Paint(dirty);
@@ -223,6 +222,25 @@ class FrameEncoder::Painter {
   }
 
  private:
+  // The attribute of the commonest visible blank without blink.
+  TextAttribute CommonestBlank() const {
+    std::array<int, 128> blanks{};
+    for (int row = 1; row <= rows_; ++row) {
+      for (int column = 1; column <= columns_; ++column) {
+        const ScreenCell& cell = screen_.At(row, column);
+        if (IsBlank(cell) && !cell.attribute.Blink()) ++blanks[cell.attribute.value];
+      }
+    }
+    const auto commonest = std::max_element(blanks.begin(), blanks.end());
+    TextAttribute blank = kLightGreyOnBlack;
+    if (*commonest > 0) {
+      blank.value = static_cast<std::uint8_t>(commonest - blanks.begin());
+    } else if (rows_ > 0 && columns_ > 0) {
+      blank.value = static_cast<std::uint8_t>(screen_.At(1, 1).attribute.value & 0x7F);
+    }
+    return blank;
+  }
+
   bool At(int row, int column) const {
     return !terminal_.wrap_pending && terminal_.row == row && terminal_.column == column;
   }
@@ -337,7 +355,7 @@ std::string FrameEncoder::Frame(const TextScreen& screen, TerminalSize size) {
 
   if (repaint) {
     terminal.sgr.reset();  // whatever ran before may have left anything set
-    painter.Repaint();
+    painter.Repaint(erase_);
   } else {
     CellMask dirty{};
     int dirty_cells = 0;
@@ -354,7 +372,7 @@ std::string FrameEncoder::Frame(const TextScreen& screen, TerminalSize size) {
       std::string whole = out.substr(0, prefix);
       whole.reserve(kRepaintReserve);
       TerminalState whole_terminal = terminal_;
-      Painter(screen, size, whole_terminal, whole).Repaint();
+      Painter(screen, size, whole_terminal, whole).Repaint(erase_);
       if (whole.size() < out.size()) {
         out.swap(whole);
         terminal = whole_terminal;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screens/text_screen.hh"
 
@@ -15,8 +16,19 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
+// How a repaint clears the terminal. Most terminals fill erased cells with
+// the background colour in use (back-colour erase); GNU screen by default
+// does not, and its erased cells show the terminal's own colours.
+enum class Erase { kInBackground, kPaintEveryCell };
+
+// From the value of TERM: screen's own entries, but for those made for its
+// `defbce on` (screen-bce, screen-256color-bce), lack back-colour erase.
+Erase EraseFromTerm(std::string_view term);
+
 class FrameEncoder {
  public:
+  explicit FrameEncoder(Erase erase = Erase::kInBackground) : erase_(erase) {}
+
   // The bytes that bring the terminal from what the previous frame left to
   // `screen`. The first frame, and the first after Invalidate(), paints
   // the whole screen. Nothing is written outside `size` (a smaller terminal
@@ -42,6 +54,7 @@ class FrameEncoder {
   };
   class Painter;
 
+  Erase erase_;
   std::optional<TextScreen> shown_;
   TerminalSize shown_size_;
   TerminalState terminal_;

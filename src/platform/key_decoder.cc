@@ -68,6 +68,20 @@ constexpr KeyRow kF11 = kNoKey;      // F11 and F12: enhanced read only
 constexpr KeyRow kF12 = kNoKey;
 constexpr KeyRow kPause{kNo, kNo, kBreak, kNo};  // Ctrl+Pause is Ctrl+Break
 
+// The numeric keypad's digits, as it gives them with NumLock on (and with
+// Shift and NumLock off). Ctrl goes before NumLock in the BIOS: Ctrl with
+// a digit is Ctrl with the cursor key on the same key.
+constexpr KeyRow KeypadDigit(int c, const KeyRow& cursor_key) {
+  return {Char(c), Char(c), cursor_key.ctrl, kNo};
+}
+constexpr KeyRow kKeypadDigits[10] = {
+    KeypadDigit('0', kInsert), KeypadDigit('1', kEnd),    KeypadDigit('2', kDown),
+    KeypadDigit('3', kPageDown), KeypadDigit('4', kLeft), KeypadDigit('5', kKeypad5),
+    KeypadDigit('6', kRight),  KeypadDigit('7', kHome),   KeypadDigit('8', kUp),
+    KeypadDigit('9', kPageUp),
+};
+constexpr const KeyRow& Keypad(int digit) { return kKeypadDigits[digit]; }
+
 constexpr KeyRow kEnter{Char(13), Char(13), Char(10), kNo};
 constexpr KeyRow kKeypadEnter = kEnter;
 constexpr KeyRow kEscape{Char(27), Char(27), Char(27), kNo};
@@ -183,9 +197,15 @@ struct FinalKey {
   unsigned implied;  // modifiers the form itself stands for
 };
 
+// Cursor keys with DECCKM reset: the keys' normal form, and every
+// terminal's form with modifiers (CSI 1;m A). vortelin sets DECCKM for the
+// run, so unmodified keys come this way only when typed before the first
+// frame, and from terminals that ignore DECCKM (kitty with its flags
+// pushed) or are left out of keypad-transmit mode (rxvt, Linux console).
 constexpr FinalKey kCsiFinals[] = {
     {'A', kUp, 0},        {'B', kDown, 0},      {'C', kRight, 0},     {'D', kLeft, 0},
     {'H', kHome, 0},      {'F', kEnd, 0},       {'E', kKeypad5, 0},   {'G', kKeypad5, 0},
+    // F1 to F4: with modifiers (xterm, libvterm); kitty also without (CSI P).
     {'P', F(1), 0},       {'Q', F(2), 0},       {'R', F(3), 0},       {'S', F(4), 0},
     {'Z', kTab, kShift},  // Shift+Tab
     // rxvt: Shift+arrow
@@ -193,17 +213,42 @@ constexpr FinalKey kCsiFinals[] = {
 };
 
 constexpr FinalKey kSs3Finals[] = {
+    // Cursor keys with DECCKM set (application cursor keys), as xterm, st,
+    // urxvt, libvterm and tmux send them while vortelin runs.
     {'A', kUp, 0},       {'B', kDown, 0},      {'C', kRight, 0},      {'D', kLeft, 0},
     {'H', kHome, 0},     {'F', kEnd, 0},       {'E', kKeypad5, 0},
+    // F1 to F4 (xterm, st, libvterm, tmux, kitty without its flags).
     {'P', F(1), 0},      {'Q', F(2), 0},       {'R', F(3), 0},        {'S', F(4), 0},
     // rxvt: Ctrl+arrow
     {'a', kUp, kCtrl},   {'b', kDown, kCtrl},  {'c', kRight, kCtrl},  {'d', kLeft, kCtrl},
-    // Application keypad mode
+    // The application keypad (DECKPAM), which vortelin sets for the run:
+    // xterm sends Enter, * + - / , and = this way (its digits stay digits
+    // while NumLock is on), libvterm and tmux the digits too. urxvt
+    // in this mode would send SS3 p to y for the keypad's cursor keys, and
+    // the Linux console for both NumLock states; neither is put in it.
     {'M', kKeypadEnter, 0}, {'X', Text('='), 0}, {'j', Text('*'), 0}, {'k', Text('+'), 0},
     {'l', Text(','), 0}, {'m', Text('-'), 0},  {'n', Text('.'), 0},   {'o', Text('/'), 0},
-    {'p', Text('0'), 0}, {'q', Text('1'), 0},  {'r', Text('2'), 0},   {'s', Text('3'), 0},
-    {'t', Text('4'), 0}, {'u', Text('5'), 0},  {'v', Text('6'), 0},   {'w', Text('7'), 0},
-    {'x', Text('8'), 0}, {'y', Text('9'), 0},
+    {'p', Keypad(0), 0}, {'q', Keypad(1), 0},  {'r', Keypad(2), 0},   {'s', Keypad(3), 0},
+    {'t', Keypad(4), 0}, {'u', Keypad(5), 0},  {'v', Keypad(6), 0},   {'w', Keypad(7), 0},
+    {'x', Keypad(8), 0}, {'y', Keypad(9), 0},
+};
+
+// st with its keypad in numeric mode, that is for keys typed before the
+// first frame puts it in application mode. Number 0: no parameter.
+struct StKey {
+  std::uint32_t number;
+  char final;
+  KeyRow row;
+  unsigned implied;
+};
+
+constexpr StKey kStNumericKeys[] = {
+    {0, 'P', kDelete, 0},       {2, 'K', kDelete, kShift},  // Delete, Shift+Delete
+    {4, 'h', kInsert, 0},       {4, 'l', kInsert, kShift},  // Insert, Shift+Insert
+    {0, 'L', kInsert, kCtrl},                               // Ctrl+Insert
+    {2, 'J', kHome, kShift},                                // Shift+Home
+    {0, 'K', kEnd, kShift},     {0, 'J', kEnd, kCtrl},      // Shift+End, Ctrl+End
+    // Ctrl+Delete, CSI M, reads as a mouse report and gives nothing either way.
 };
 
 // Linux console: ESC [ [ A to E.
@@ -251,9 +296,9 @@ struct CodeKey {
 constexpr CodeKey kKittyKeys[] = {
     {9, kTab},          {13, kEnter},       {27, kEscape},      {127, kBackspace},
     {57362, kPause},
-    {57399, Text('0')}, {57400, Text('1')}, {57401, Text('2')}, {57402, Text('3')},
-    {57403, Text('4')}, {57404, Text('5')}, {57405, Text('6')}, {57406, Text('7')},
-    {57407, Text('8')}, {57408, Text('9')},
+    {57399, Keypad(0)}, {57400, Keypad(1)}, {57401, Keypad(2)}, {57402, Keypad(3)},
+    {57403, Keypad(4)}, {57404, Keypad(5)}, {57405, Keypad(6)}, {57406, Keypad(7)},
+    {57407, Keypad(8)}, {57408, Keypad(9)},
     {57409, Text('.')},                   // KP_DECIMAL
     {57410, Text('/')},                   // KP_DIVIDE
     {57411, Text('*')},                   // KP_MULTIPLY
@@ -356,8 +401,9 @@ KeyEvent DecodeTilde(const Params& p, char final, TerminalDialect dialect) {
     if (final == '^') mods = kCtrl;
     if (final == '@') mods = kCtrl | kShift;
   }
-  const Dialects excluded =
-      dialect == TerminalDialect::kXterm ? Dialects::kRxvtOnly : Dialects::kXtermOnly;
+  const bool shifted_high_keys =
+      dialect == TerminalDialect::kRxvt || dialect == TerminalDialect::kLinux;
+  const Dialects excluded = shifted_high_keys ? Dialects::kXtermOnly : Dialects::kRxvtOnly;
   for (const TildeKey& key : kTildeKeys) {
     if (key.number != p.Get(0) || key.dialects == excluded) continue;
     // rxvt's CSI 23$ and 23@ and up are F11 to F20 with Shift, not F1 to F10.
@@ -369,10 +415,22 @@ KeyEvent DecodeTilde(const Params& p, char final, TerminalDialect dialect) {
 
 enum class Introducer : std::uint8_t { kCsi, kSs3 };
 
-KeyEvent DecodeFinal(Introducer kind, const Params& p, char final) {
-  // The Linux console sends Pause as a bare CSI P; F1 is CSI P only with
-  // modifiers (CSI 1;m P).
-  if (kind == Introducer::kCsi && final == 'P' && p.fields == 0) return kNoEvent;
+std::optional<KeyEvent> DecodeStNumeric(const Params& p, char final) {
+  if (p.fields > 1) return std::nullopt;
+  for (const StKey& key : kStNumericKeys) {
+    if (key.final == final && key.number == p.Get(0)) return KeyEvent{key.row, key.implied};
+  }
+  return std::nullopt;
+}
+
+KeyEvent DecodeFinal(Introducer kind, const Params& p, char final, TerminalDialect dialect) {
+  if (kind == Introducer::kCsi) {
+    if (dialect == TerminalDialect::kSt) {
+      if (const auto key = DecodeStNumeric(p, final)) return *key;
+    }
+    // The Linux console sends Pause as a bare CSI P.
+    if (dialect == TerminalDialect::kLinux && final == 'P' && p.fields == 0) return kNoEvent;
+  }
   unsigned mods = 0;
   if (p.fields == 1) {
     // Some terminals put the modifier alone after SS3 (SS3 2 P).
@@ -408,7 +466,7 @@ KeyEvent DecodeSequence(Introducer kind, std::string_view params, char final,
       return DecodeCodePoint(p.Get(0), p.Get(1));
     }
   }
-  return DecodeFinal(kind, p, final);
+  return DecodeFinal(kind, p, final, dialect);
 }
 
 // ---------------------------------------------------------------------------
@@ -482,6 +540,15 @@ Item ParseSequence(std::string_view s, Intro intro, TerminalDialect dialect, boo
       if (key.final == c) return Done(start + 2, {key.row, 0});
     }
     return Nothing(start + 2);
+  }
+
+  // An X10 mouse report, left on by an earlier program: CSI M and three raw
+  // bytes (button, column and row, each + 32), whatever they are.
+  constexpr std::size_t kMouseReportBytes = 3;
+  if (intro.kind == Introducer::kCsi && s.size() > start && s[start] == 'M') {
+    const std::size_t end = start + 1 + kMouseReportBytes;
+    if (s.size() >= end) return Nothing(end);
+    return paused ? Nothing(s.size()) : kIncomplete;
   }
 
   // Parameter bytes 30-3F, then intermediate bytes 20-2F, then one final
@@ -588,8 +655,13 @@ constexpr std::size_t kMaxHeld = 64;
 }  // namespace
 
 TerminalDialect DialectFromTerm(std::string_view term) {
-  return term.starts_with("linux") || term.starts_with("rxvt") ? TerminalDialect::kRxvtOrLinux
-                                                                : TerminalDialect::kXterm;
+  if (term.starts_with("linux")) return TerminalDialect::kLinux;
+  if (term.starts_with("rxvt")) return TerminalDialect::kRxvt;
+  // st-256color and the rest; Debian also names the entries stterm.
+  if (term == "st" || term.starts_with("st-") || term.starts_with("stterm")) {
+    return TerminalDialect::kSt;
+  }
+  return TerminalDialect::kXterm;
 }
 
 KeyDecoder::KeyDecoder(TerminalDialect dialect) : dialect_(dialect) {}

@@ -14,9 +14,12 @@ namespace vortelin {
 // How long a lone ESC waits for the rest of a sequence before it is Esc.
 inline constexpr std::chrono::milliseconds kLoneEscapeTimeout{50};
 
-// The few sequences whose meaning depends on the terminal: CSI 23~ and up
-// are Shift+F1.. on the Linux console and rxvt, F11.. elsewhere.
-enum class TerminalDialect { kXterm, kRxvtOrLinux };
+// The few sequences whose meaning depends on the terminal. CSI 23~ and up
+// are Shift+F1.. on rxvt and the Linux console, F11.. elsewhere. A bare
+// CSI P is Pause on the Linux console, Delete on st with its keypad in
+// numeric mode, and F1 elsewhere (kitty). st's other numeric-keypad forms
+// (CSI 4h for Insert, CSI J for Ctrl+End, ...) are keys on st only.
+enum class TerminalDialect { kXterm, kRxvt, kLinux, kSt };
 
 // From the value of TERM (may be empty).
 TerminalDialect DialectFromTerm(std::string_view term);

@@ -19,24 +19,53 @@ constexpr std::size_t kReadChunk = 4096;
 // What a read returns in place of a key that will never come.
 constexpr std::uint8_t kStandIn = 13;
 
-constexpr std::string_view kKittyPush = "\x1b[>1u";
-constexpr std::string_view kKittyPop = "\x1b[<u";
+// Set in this order, undone in the reverse one:
+//   CSI > 1 u        kitty's keyboard protocol, disambiguate flag pushed
+//   CSI ? 1 h ESC =  keypad-transmit mode: application cursor keys and
+//                    keypad, the only mode in which st sends the standard
+//                    forms of Delete, Insert, Ctrl+End and Shift+Home
+//   CSI ? 1036 s, h  xterm's meta-sends-escape saved, then set: Alt with a
+//                    letter is ESC and the letter, not the letter + 128
+// Terminals ignore what they do not know.
+constexpr TerminalModes kModes{
+    "\x1b[>1u\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h",
+    "\x1b[?1036r\x1b[?1l\x1b>\x1b[<u",
+};
+// Without keypad-transmit mode, which would cost keys: there urxvt sends
+// Ctrl with the keypad's cursor keys as the keys alone, and the Linux
+// console sends keypad digits and cursor keys alike. Both send the
+// standard forms without it.
+constexpr TerminalModes kModesWithoutKeypad{
+    "\x1b[>1u\x1b[?1036s\x1b[?1036h",
+    "\x1b[?1036r\x1b[<u",
+};
 
-TerminalDialect DialectFromEnvironment() {
+TerminalType TypeFromEnvironment() {
   const char* term = std::getenv("TERM");
-  return DialectFromTerm(term != nullptr ? term : "");
+  return TerminalTypeFromTerm(term != nullptr ? term : "");
 }
 
 }  // namespace
 
-PosixTerminal::PosixTerminal() : PosixTerminal(DialectFromEnvironment()) {}
+TerminalType TerminalTypeFromTerm(std::string_view term) {
+  return {DialectFromTerm(term), EraseFromTerm(term)};
+}
 
-PosixTerminal::PosixTerminal(TerminalDialect dialect, int input_fd, int output_fd)
+TerminalModes ModesFor(TerminalDialect dialect) {
+  const bool keypad = dialect != TerminalDialect::kRxvt && dialect != TerminalDialect::kLinux;
+  return keypad ? kModes : kModesWithoutKeypad;
+}
+
+PosixTerminal::PosixTerminal() : PosixTerminal(TypeFromEnvironment()) {}
+
+PosixTerminal::PosixTerminal(TerminalType type, int input_fd, int output_fd)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       mode_(input_fd),
+      modes_(ModesFor(type.dialect)),
       output_is_terminal_(::isatty(output_fd) == 1),
-      decoder_(dialect) {
+      decoder_(type.dialect),
+      encoder_(type.erase) {
   size_ = QuerySize();
   TakeOver();
 }
@@ -60,19 +89,20 @@ void PosixTerminal::TakeOver() {
     TerminalSignals::SetEmergencyMode(input_fd_, mode_.found());
     mode_.EnterRaw();
   }
-  // The push goes out at the front of the next frame, which stays one write.
-  kitty_due_ = output_is_terminal_ && !kitty_pushed_;
-  TerminalSignals::SetEmergencyOutput(output_is_terminal_ ? output_fd_ : -1, kitty_pushed_);
+  // The modes go out at the front of the next frame, which stays one write.
+  modes_due_ = output_is_terminal_ && !modes_set_;
+  TerminalSignals::SetEmergencyOutput(output_is_terminal_ ? output_fd_ : -1,
+                                      modes_set_ ? modes_.reset : std::string_view());
 }
 
 void PosixTerminal::HandBack() {
   std::string bytes;
-  if (kitty_pushed_) bytes += kKittyPop;
+  if (modes_set_) bytes += modes_.reset;
   bytes += encoder_.Finish(size_);
   Write(bytes);
-  kitty_pushed_ = false;
-  kitty_due_ = false;
-  TerminalSignals::SetEmergencyOutput(-1, false);
+  modes_set_ = false;
+  modes_due_ = false;
+  TerminalSignals::SetEmergencyOutput(-1, {});
   mode_.Restore();
   TerminalSignals::ClearEmergencyMode();
 }
@@ -181,11 +211,11 @@ void PosixTerminal::Show(const TextScreen& screen) {
 }
 
 void PosixTerminal::WriteFrame(std::string frame) {
-  if (kitty_due_ && !frame.empty()) {
-    frame.insert(0, kKittyPush);
-    kitty_due_ = false;
-    kitty_pushed_ = true;
-    TerminalSignals::SetEmergencyOutput(output_fd_, true);
+  if (modes_due_ && !frame.empty()) {
+    frame.insert(0, modes_.set);
+    modes_due_ = false;
+    modes_set_ = true;
+    TerminalSignals::SetEmergencyOutput(output_fd_, modes_.reset);
   }
   Write(frame);
 }

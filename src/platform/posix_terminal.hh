@@ -18,15 +18,31 @@
 
 namespace vortelin {
 
+// What TERM tells about the terminal.
+struct TerminalType {
+  TerminalDialect dialect = TerminalDialect::kXterm;
+  Erase erase = Erase::kInBackground;
+};
+TerminalType TerminalTypeFromTerm(std::string_view term);
+
+// The terminal's own modes that the run sets, in front of the first frame
+// (and of the repaint after a stop), and the bytes that undo them at every
+// end: kitty's keyboard flags, keypad-transmit mode where it helps, and
+// xterm's meta-sends-escape.
+struct TerminalModes {
+  std::string_view set;
+  std::string_view reset;
+};
+TerminalModes ModesFor(TerminalDialect dialect);
+
 // At most one exists at a time: it takes over process-wide signals.
 class PosixTerminal final : public Keyboard, public Display {
  public:
   // Takes over `input_fd` and `output_fd`. Raw mode only when the input is
-  // a terminal; any other input is read as the same byte stream. The kitty
-  // keyboard flags are pushed with the first frame when the output is a
-  // terminal.
-  explicit PosixTerminal(TerminalDialect dialect, int input_fd = 0, int output_fd = 1);
-  // With the dialect from TERM.
+  // a terminal; any other input is read as the same byte stream. The modes
+  // are set with the first frame when the output is a terminal.
+  explicit PosixTerminal(TerminalType type, int input_fd = 0, int output_fd = 1);
+  // With the type from TERM.
   PosixTerminal();
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -38,7 +54,7 @@ class PosixTerminal final : public Keyboard, public Display {
 
   void Show(const TextScreen& screen) override;
 
-  // Ends the use of the terminal: kitty flags popped, the screen left as
+  // Ends the use of the terminal: the modes undone, the screen left as
   // last shown with SGR reset and the cursor below it, mode restored.
   // Later calls do nothing.
   void Finish();
@@ -58,7 +74,7 @@ class PosixTerminal final : public Keyboard, public Display {
   void Suspend();
   void TakeOver();
   void HandBack();
-  // A frame goes out in one write, with the kitty push in front when due.
+  // A frame goes out in one write, with the modes in front when due.
   void WriteFrame(std::string frame);
   void Write(std::string_view bytes);
   TerminalSize QuerySize() const;
@@ -68,14 +84,15 @@ class PosixTerminal final : public Keyboard, public Display {
   int input_fd_;
   int output_fd_;
   TerminalMode mode_;
+  TerminalModes modes_;
   bool output_is_terminal_;
   KeyDecoder decoder_;
   FrameEncoder encoder_;
   TerminalSize size_;
   std::optional<TextScreen> last_screen_;
-  bool kitty_pushed_ = false;
-  // Taken over, and the push not yet sent: it goes with the next frame.
-  bool kitty_due_ = false;
+  bool modes_set_ = false;
+  // Taken over, and the modes not yet sent: they go with the next frame.
+  bool modes_due_ = false;
   bool repaint_ = false;
   // An interrupt signal came: a 13 stands in for it when nothing else is
   // left to read.

@@ -31,7 +31,11 @@ std::atomic<bool> g_installed{false};
 termios g_emergency_mode;
 std::atomic<int> g_emergency_tty{-1};
 std::atomic<int> g_emergency_output{-1};
-std::atomic<int> g_emergency_kitty{0};
+// The pointer is cleared before the length changes and set after it.
+std::atomic<const char*> g_emergency_modes{nullptr};
+std::atomic<std::size_t> g_emergency_modes_length{0};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 constexpr std::array kRecordedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                          SIGWINCH, SIGTSTP, SIGCONT};
@@ -86,11 +90,12 @@ void OnRecordedSignal(int signal) {
 void OnFatalSignal(int signal) {
   const int output = g_emergency_output.exchange(-1);
   if (output >= 0) {
-    static constexpr char kKittyPop[] = "\x1b[<u";
     // SGR reset, cursor below the screen (the last row on a short
     // terminal), cursor shown.
     static constexpr char kReset[] = "\x1b[0m\x1b[26;1H\x1b[?25h";
-    if (g_emergency_kitty.load() != 0) WriteAll(output, kKittyPop, sizeof kKittyPop - 1);
+    if (const char* modes = g_emergency_modes.load()) {
+      WriteAll(output, modes, g_emergency_modes_length.load());
+    }
     WriteAll(output, kReset, sizeof kReset - 1);
   }
   const int tty = g_emergency_tty.exchange(-1);
@@ -205,8 +210,10 @@ void TerminalSignals::SetEmergencyMode(int tty_fd, const termios& saved) noexcep
 
 void TerminalSignals::ClearEmergencyMode() noexcept { g_emergency_tty = -1; }
 
-void TerminalSignals::SetEmergencyOutput(int output_fd, bool kitty_pushed) noexcept {
-  g_emergency_kitty = kitty_pushed ? 1 : 0;
+void TerminalSignals::SetEmergencyOutput(int output_fd, std::string_view modes_reset) noexcept {
+  g_emergency_modes = nullptr;
+  g_emergency_modes_length = modes_reset.size();
+  if (!modes_reset.empty()) g_emergency_modes = modes_reset.data();
   g_emergency_output = output_fd;
 }
 

@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <string_view>
+
 namespace vortelin {
 
 struct SignalEvents {
@@ -38,11 +40,12 @@ class TerminalSignals {
   void StopNow() noexcept;
 
   // What a fatal signal undoes on its way down: the mode `saved` of the
-  // terminal `tty_fd` (-1: none), and on `output_fd` (-1: none) the kitty
-  // keyboard flags (when pushed), SGR and the hidden cursor.
+  // terminal `tty_fd` (-1: none), and on `output_fd` (-1: none) the
+  // terminal's modes (`modes_reset`, bytes of static storage; empty: none
+  // are set), SGR and the hidden cursor.
   static void SetEmergencyMode(int tty_fd, const termios& saved) noexcept;
   static void ClearEmergencyMode() noexcept;
-  static void SetEmergencyOutput(int output_fd, bool kitty_pushed) noexcept;
+  static void SetEmergencyOutput(int output_fd, std::string_view modes_reset) noexcept;
 
  private:
   int wake_read_ = -1;

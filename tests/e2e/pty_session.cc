@@ -82,6 +82,7 @@ PtySession::PtySession(const std::vector<std::string>& command,
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const std::string folder = directory.string();
+  const std::string term = options.term;
   std::optional<rlimit> file_size;
   if (options.file_size_limit) {
     file_size.emplace();
@@ -105,7 +106,8 @@ PtySession::PtySession(const std::vector<std::string>& command,
     char byte;
     while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    RunKeeper(argv.data(), folder.c_str(), file_size ? &*file_size : nullptr, news[1]);
+    RunKeeper(argv.data(), folder.c_str(), term.c_str(), file_size ? &*file_size : nullptr,
+              news[1]);
   }
   ::close(go[0]);
   ::close(news[1]);
@@ -121,14 +123,14 @@ PtySession::PtySession(const std::vector<std::string>& command,
 // starts the program as the foreground process group, so that the program
 // can really be stopped (an orphaned process group ignores SIGTSTP), and
 // ends with the program's status.
-void PtySession::RunKeeper(char* const* argv, const char* folder, const rlimit* file_size,
-                           int news) {
+void PtySession::RunKeeper(char* const* argv, const char* folder, const char* term,
+                           const rlimit* file_size, int news) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
   if (::chdir(folder) != 0) ::_exit(126);
-  ::setenv("TERM", "xterm-256color", 1);
+  ::setenv("TERM", term, 1);
   // The keeper outlives a hang-up to report how the program ended.
   ::signal(SIGHUP, SIG_IGN);
   const pid_t program = ::fork();
@@ -184,7 +186,12 @@ int PtySession::OnSetTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 void PtySession::OnOutput(const char* bytes, size_t length, void* user) {
-  static_cast<PtySession*>(user)->SendBytes(std::string_view(bytes, length));
+  auto* session = static_cast<PtySession*>(user);
+  if (session->key_capture_) {
+    session->key_capture_->append(bytes, length);
+  } else {
+    session->SendBytes(std::string_view(bytes, length));
+  }
 }
 
 VTermScreenCell PtySession::Cell(int row, int column) const {
@@ -290,6 +297,14 @@ void PtySession::Press(const Keystroke& keystroke) {
 
 void PtySession::Press(const std::vector<Keystroke>& keystrokes) {
   for (const Keystroke& keystroke : keystrokes) Press(keystroke);
+}
+
+std::string PtySession::KeyBytes(const Keystroke& keystroke) {
+  key_capture_.emplace();
+  Press(keystroke);
+  std::string bytes = std::move(*key_capture_);
+  key_capture_.reset();
+  return bytes;
 }
 
 void PtySession::Type(std::string_view text) {

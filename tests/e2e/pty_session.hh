@@ -37,6 +37,11 @@ struct PtyOptions {
     options.file_size_limit = bytes;
     return options;
   }
+  static PtyOptions Term(std::string term) {
+    PtyOptions options;
+    options.term = std::move(term);
+    return options;
+  }
 
   int rows = 25;
   int columns = 80;
@@ -44,6 +49,8 @@ struct PtyOptions {
   std::string typed_ahead;
   // RLIMIT_FSIZE of the program (the soft limit), SIGXFSZ left at default.
   std::optional<rlim_t> file_size_limit;
+  // The program's TERM.
+  std::string term = "xterm-256color";
 };
 
 // One keystroke, as libvterm's keyboard turns it into bytes.
@@ -67,7 +74,7 @@ struct Keystroke {
 class PtySession {
  public:
   // Starts `command` (a path and its arguments) in `directory` on a new
-  // pseudo-terminal, with TERM=xterm-256color and default signal handling.
+  // pseudo-terminal, with the TERM of `options` and default signal handling.
   PtySession(const std::vector<std::string>& command, const std::filesystem::path& directory,
              const PtyOptions& options = {});
   PtySession(const PtySession&) = delete;
@@ -103,6 +110,9 @@ class PtySession {
 
   void Press(const Keystroke& keystroke);
   void Press(const std::vector<Keystroke>& keystrokes);
+  // What the terminal would send for the keystroke in its present modes,
+  // not sent.
+  std::string KeyBytes(const Keystroke& keystroke);
   // Every character of `text` as its own keystroke.
   void Type(std::string_view text);
   void SendBytes(std::string_view bytes);
@@ -136,7 +146,7 @@ class PtySession {
   // anything came.
   bool Pump(std::chrono::milliseconds limit);
   VTermScreenCell Cell(int row, int column) const;
-  [[noreturn]] static void RunKeeper(char* const* argv, const char* folder,
+  [[noreturn]] static void RunKeeper(char* const* argv, const char* folder, const char* term,
                                      const rlimit* file_size, int news);
   bool ReadNews(void* data, std::size_t size, std::chrono::milliseconds limit);
   static int OnSetTermProp(VTermProp prop, VTermValue* value, void* user);
@@ -153,6 +163,8 @@ class PtySession {
   bool output_ended_ = false;
   termios initial_mode_{};
   std::string output_;
+  // Keys go here instead of to the program while KeyBytes asks.
+  std::optional<std::string> key_capture_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;

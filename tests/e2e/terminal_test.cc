@@ -75,13 +75,18 @@ TEST_F(VortelinTest, ResizeDrawsTheWholeScreenAgain) {
   EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
 }
 
+// The modes of the terminal too: keypad-transmit mode (which libvterm's
+// keyboard shows), kitty's flags and meta-sends-escape.
 TEST_F(VortelinTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   PtySession& session = StartAtMenu();
   session.Signal(SIGTSTP);
   ASSERT_TRUE(session.WaitStopped());
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
   EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(session.output().ends_with("\x1b[<u" + FrameEncoder().Finish({25, 80})));
+  EXPECT_TRUE(session.output().ends_with("\x1b[?1036r\x1b[?1l\x1b>\x1b[<u" +
+                                         FrameEncoder().Finish({25, 80})));
+  EXPECT_EQ(session.KeyBytes(Keystroke::Key(VTERM_KEY_UP)), "\x1b[A");
+  const std::size_t stopped = session.output().size();
 
   // Meanwhile the shell has the terminal.
   session.Scribble("\x1b[0m\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg");
@@ -90,6 +95,8 @@ TEST_F(VortelinTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     return !session.CursorVisible() && ScreenDifferences(session, MenuCell).empty();
   })) << ScreenDifferences(session, MenuCell);
   EXPECT_EQ(session.Mode().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(session.output().find("\x1b[>1u\x1b[?1h\x1b=\x1b[?1036s\x1b[?1036h", stopped), stopped);
+  EXPECT_EQ(session.KeyBytes(Keystroke::Key(VTERM_KEY_UP)), "\x1bOA");
 
   session.Type("Q");
   EXPECT_EQ(session.WaitExit(), 0);
@@ -104,7 +111,9 @@ TEST_F(VortelinTest, FatalSignalStillGivesTheTerminalBack) {
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
   EXPECT_TRUE(session.CursorVisible());
   EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
-  EXPECT_TRUE(session.output().ends_with("\x1b[<u\x1b[0m\x1b[26;1H\x1b[?25h"));
+  EXPECT_TRUE(session.output().ends_with(
+      "\x1b[?1036r\x1b[?1l\x1b>\x1b[<u\x1b[0m\x1b[26;1H\x1b[?25h"));
+  EXPECT_EQ(session.KeyBytes(Keystroke::Key(VTERM_KEY_UP)), "\x1b[A");
   EXPECT_EQ(WrittenScript(), "<missing>");
 }
 

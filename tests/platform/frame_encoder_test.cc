@@ -33,7 +33,9 @@ TextScreen Cleared() {
 // Just enough of a terminal for the encoder's output: CUP, CUF, CNL, ED 2,
 // SGR, cursor visibility, and UTF-8 text with a pending wrap at the last
 // column. Anything else fails the test, and so does whatever would scroll,
-// move off the terminal or print outside the 80 x 25 screen.
+// move off the terminal or print outside the 80 x 25 screen. Erased cells
+// take the background in use (back-colour erase) unless `erase` says that
+// the encoder must not rely on it: then they show the default colours.
 class MiniTerminal {
  public:
   struct Cell {
@@ -44,8 +46,10 @@ class MiniTerminal {
     bool operator==(const Cell&) const = default;
   };
 
-  MiniTerminal(TerminalSize size)
-      : size_(size), cells_(static_cast<std::size_t>(size.rows * size.columns)) {}
+  explicit MiniTerminal(TerminalSize size, Erase erase = Erase::kInBackground)
+      : size_(size),
+        back_colour_erase_(erase == Erase::kInBackground),
+        cells_(static_cast<std::size_t>(size.rows * size.columns)) {}
 
   void Feed(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -122,7 +126,9 @@ class MiniTerminal {
     } else if (command == 'J') {
       if (param(0, 0) != 2) Fail("erase other than the whole display");
       // Erased cells take the colours in use, never blink.
-      for (Cell& cell : cells_) cell = Cell{U' ', foreground_, background_, false};
+      const Cell erased = back_colour_erase_ ? Cell{U' ', foreground_, background_, false}
+                                             : Cell{U' ', -1, -1, false};
+      for (Cell& cell : cells_) cell = erased;
     } else if (command == 'm') {
       for (const int p : params) Sgr(std::max(p, 0));
     } else {
@@ -175,6 +181,7 @@ class MiniTerminal {
   }
 
   TerminalSize size_;
+  bool back_colour_erase_;
   std::vector<Cell> cells_;
   int row_ = 1;
   int column_ = 1;
@@ -231,6 +238,38 @@ TEST(FrameEncoder, FirstFrameOfClearedScreen) {
   FrameEncoder encoder;
   EXPECT_EQ(encoder.Frame(parked, kFull), kHide + kClearGrey + "\x1b[25;80H\x1b[30m ");
   EXPECT_EQ(encoder.Frame(parked, kFull), "") << "nothing changed";
+}
+
+// Without back-colour erase the erase is in the default colours and every
+// cell is painted, the blanks included; later frames are differences.
+TEST(FrameEncoder, FirstFrameWithoutBackColourErasePaintsEveryCell) {
+  TextScreen screen = Cleared();
+  screen.DisplayAt(ScreenPosition("0101"), "AB", TextAttribute{0x1E});
+  screen.ParkCursor();
+  FrameEncoder encoder(Erase::kPaintEveryCell);
+  EXPECT_EQ(encoder.Frame(screen, kFull), kHide + "\x1b[0m\x1b[H\x1b[2J\x1b[0;93;44mAB\x1b[37;40m" +
+                                              std::string(1997, ' ') + "\x1b[30m ");
+  screen.DisplayAt(ScreenPosition("1005"), "C", TextAttribute{0x4F});
+  screen.ParkCursor();
+  EXPECT_EQ(encoder.Frame(screen, kFull), "\x1b[10;5H\x1b[97;41mC");
+}
+
+TEST(FrameEncoder, EraseFromTerm) {
+  const struct {
+    std::string_view term;
+    Erase erase;
+  } cases[] = {
+      {"screen", Erase::kPaintEveryCell},
+      {"screen-256color", Erase::kPaintEveryCell},
+      {"screen.xterm-256color", Erase::kPaintEveryCell},
+      {"screen-bce", Erase::kInBackground},
+      {"screen-256color-bce", Erase::kInBackground},
+      {"tmux-256color", Erase::kInBackground},
+      {"xterm-256color", Erase::kInBackground},
+      {"linux", Erase::kInBackground},
+      {"", Erase::kInBackground},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EraseFromTerm(c.term), c.erase) << c.term;
 }
 
 TEST(FrameEncoder, OneChangedCell) {
@@ -440,26 +479,30 @@ void Scribble(TextScreen& screen, std::mt19937& rng) {
   }
 }
 
+// Both ways of erasing, each on a terminal that erases that way only.
 TEST(FrameEncoder, ReplayedFramesShowTheScreen) {
   const TerminalSize sizes[] = {{25, 80}, {30, 100}, {10, 40}, {24, 79},
                                 {26, 81}, {25, 81}, {1, 1}};
   std::mt19937 rng(2024);
-  for (const TerminalSize size : sizes) {
-    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
-    FrameEncoder encoder;
-    MiniTerminal terminal(size);
-    TextScreen screen;
-    for (int step = 0; step < 250; ++step) {
-      const int edits = step % 50 == 0 ? 20 : 1 + static_cast<int>(rng() % 3);
-      for (int i = 0; i < edits; ++i) Scribble(screen, rng);
-      if (rng() % 2) screen.ParkCursor();
-      if (rng() % 12 == 0) {
-        encoder.Invalidate();
-        terminal.Disturb();
+  for (const Erase erase : {Erase::kInBackground, Erase::kPaintEveryCell}) {
+    for (const TerminalSize size : sizes) {
+      SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                   (erase == Erase::kInBackground ? " with" : " without") + " back-colour erase");
+      FrameEncoder encoder(erase);
+      MiniTerminal terminal(size, erase);
+      TextScreen screen;
+      for (int step = 0; step < 250; ++step) {
+        const int edits = step % 50 == 0 ? 20 : 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < edits; ++i) Scribble(screen, rng);
+        if (rng() % 2) screen.ParkCursor();
+        if (rng() % 12 == 0) {
+          encoder.Invalidate();
+          terminal.Disturb();
+        }
+        terminal.Feed(encoder.Frame(screen, size));
+        ASSERT_TRUE(Shows(terminal, screen, size)) << "step " << step;
+        ASSERT_EQ(encoder.Frame(screen, size), "") << "step " << step;
       }
-      terminal.Feed(encoder.Frame(screen, size));
-      ASSERT_TRUE(Shows(terminal, screen, size)) << "step " << step;
-      ASSERT_EQ(encoder.Frame(screen, size), "") << "step " << step;
     }
   }
 }

@@ -44,10 +44,24 @@ Keys Take(KeyDecoder& decoder) {
   return keys;
 }
 
+constexpr TerminalDialect kDialects[] = {TerminalDialect::kXterm, TerminalDialect::kRxvt,
+                                         TerminalDialect::kLinux, TerminalDialect::kSt};
+
+const char* Name(TerminalDialect dialect) {
+  switch (dialect) {
+    case TerminalDialect::kXterm: return "xterm";
+    case TerminalDialect::kRxvt: return "rxvt";
+    case TerminalDialect::kLinux: return "linux";
+    case TerminalDialect::kSt: return "st";
+  }
+  return "?";
+}
+
 // Feeds `bytes` whole, then byte by byte, then followed by a letter: every
 // split gives the same keys, nothing is left waiting, and the sequence is
 // consumed exactly (the letter after it comes through).
 void ExpectCases(const std::vector<Case>& cases, TerminalDialect dialect) {
+  SCOPED_TRACE(Name(dialect));
   for (const Case& c : cases) {
     SCOPED_TRACE(Escaped(c.bytes));
     {
@@ -139,12 +153,18 @@ const std::vector<Case> kCommonCases = {
     // Application keypad; the modifier alone after SS3
     {"\033OM", {13}}, {"\033Op", {'0'}}, {"\033Oy", {'9'}}, {"\033Oj", {'*'}}, {"\033Oo", {'/'}},
     {"\033OX", {'='}}, {"\033O2P", {0, 84}}, {"\033O5P", {0, 94}}, {"\033O1;5P", {0, 94}},
+    // Keypad digits with Ctrl are Ctrl with the cursor key (the BIOS reads
+    // Ctrl before NumLock), with Shift the digit; Alt builds a character code.
+    {"\033O5w", {0, 119}}, {"\033O5s", {0, 118}}, {"\033O5t", {0, 115}}, {"\033O5r", {}},
+    {"\033O2w", {'7'}}, {"\033O3w", {}}, {"\033O5n", {}},
+    {"\033[57406;5u", {0, 119}}, {"\033[57402;5u", {0, 118}}, {"\033[57399;5u", {}},
+    {"\033[57406;2u", {'7'}}, {"\033[57406;3u", {}},
     // 8-bit CSI and SS3, raw and as UTF-8
     {"\x9b" "A", {0, 72}}, {"\x9b" "1;5D", {0, 115}}, {"\x8f" "P", {0, 59}},
     {"\xc2\x9b" "B", {0, 80}}, {"\xc2\x8f" "Q", {0, 60}},
     {"\033\x9b" "A", {}}, {"\033\x9b" "11~", {0, 104}},
-    // Linux console Pause, unknown and foreign sequences, release events
-    {"\033[P", {}}, {"\033[99~", {}}, {"\033[1;5X", {}}, {"\033[?1;2c", {}}, {"\033[12;40R", {}},
+    // Unknown and foreign sequences, release events
+    {"\033[99~", {}}, {"\033[1;5X", {}}, {"\033[?1;2c", {}}, {"\033[12;40R", {}},
     {"\033[200~", {}}, {"\033[ q", {}}, {"\033[?1;2$y", {}}, {"\033[>0u", {}}, {"\033[[Z", {}},
     {"\033Oz", {}}, {"\033O~", {}}, {"\033[1;5;3A", {}}, {"\033[~", {}}, {"\033[^", {}},
     {"\033[1;5^", {}}, {"\033[5;1:3~", {}}, {"\033[1;1:3A", {}}, {"\033[1;5:2D", {0, 115}},
@@ -183,21 +203,22 @@ const std::vector<Case> kCommonCases = {
     {"\xc3\033[A", {0, 72}}, {"\xf0\x9f\x98" "b", {'b'}},
 };
 
-TEST(KeyDecoder, CommonSequencesXterm) { ExpectCases(kCommonCases, TerminalDialect::kXterm); }
-
-TEST(KeyDecoder, CommonSequencesRxvtOrLinux) {
-  ExpectCases(kCommonCases, TerminalDialect::kRxvtOrLinux);
+TEST(KeyDecoder, CommonSequencesInEveryDialect) {
+  for (const TerminalDialect dialect : kDialects) ExpectCases(kCommonCases, dialect);
 }
 
-TEST(KeyDecoder, HighFunctionKeysAreF11UpOnXterm) {
-  ExpectCases({{"\033[23~", {}},   {"\033[24~", {}},   {"\033[23;2~", {}}, {"\033[24;5~", {}},
-               {"\033[25~", {}},   {"\033[28~", {}},   {"\033[34~", {}},   {"\033[23^", {}},
-               {"\033[23$", {}},   {"\033\033[23~", {}}},
-              TerminalDialect::kXterm);
+TEST(KeyDecoder, HighFunctionKeysAreF11UpOnXtermAndSt) {
+  for (const TerminalDialect dialect : {TerminalDialect::kXterm, TerminalDialect::kSt}) {
+    ExpectCases({{"\033[23~", {}}, {"\033[24~", {}}, {"\033[23;2~", {}}, {"\033[24;5~", {}},
+                 {"\033[25~", {}}, {"\033[28~", {}}, {"\033[34~", {}},   {"\033[23^", {}},
+                 {"\033[23$", {}}, {"\033\033[23~", {}}},
+                dialect);
+  }
 }
 
-TEST(KeyDecoder, HighFunctionKeysAreShiftedOnRxvtOrLinux) {
-  ExpectCases(
+TEST(KeyDecoder, HighFunctionKeysAreShiftedOnRxvtAndLinux) {
+  for (const TerminalDialect dialect : {TerminalDialect::kRxvt, TerminalDialect::kLinux}) {
+    ExpectCases(
       {
           {"\033[23~", {0, 84}}, {"\033[24~", {0, 85}}, {"\033[25~", {0, 86}},
           {"\033[26~", {0, 87}}, {"\033[28~", {0, 88}}, {"\033[29~", {0, 89}},
@@ -208,7 +229,96 @@ TEST(KeyDecoder, HighFunctionKeysAreShiftedOnRxvtOrLinux) {
           {"\033\033[23~", {0, 104}}, {"\033[23;3~", {0, 104}},
           {"\033[27~", {}}, {"\033[30~", {}}, {"\033[35~", {}},
       },
-      TerminalDialect::kRxvtOrLinux);
+      dialect);
+  }
+}
+
+// Bytes as real terminals sent them, with the keys the PC gives for the key
+// pressed; each was a fault once. The dialect is the one of the terminal's
+// own TERM (kitty's xterm-kitty reads as xterm).
+TEST(KeyDecoder, FaultsCapturedFromRealTerminals) {
+  // st, keypad in application mode (as vortelin runs it): Delete, Insert,
+  // Ctrl+End, Shift+Home. Typed ahead, in numeric mode: the same keys, then
+  // Shift+Delete, Shift+End, Shift+Insert and Ctrl+Insert.
+  ExpectCases({{"\033[3~", {0, 83}}, {"\033[2~", {0, 82}}, {"\033[1;5F", {0, 117}},
+               {"\033[1;2H", {0, 71}},
+               {"\033[P", {0, 83}}, {"\033[4h", {0, 82}}, {"\033[J", {0, 117}},
+               {"\033[2J", {0, 71}}, {"\033[2K", {0, 83}}, {"\033[K", {0, 79}},
+               {"\033[4l", {0, 82}}, {"\033[L", {}}},
+              TerminalDialect::kSt);
+  // kitty with its keyboard flags pushed: F1 to F4.
+  ExpectCases({{"\033[P", {0, 59}}, {"\033[Q", {0, 60}}, {"\033[R", {0, 61}}, {"\033[S", {0, 62}},
+               // Ctrl with keypad 7 (NumLock on, so the lock bit is set too).
+               {"\033[57406;133u", {0, 119}}},
+              TerminalDialect::kXterm);
+  // The Linux console's Pause is the same bare CSI P.
+  ExpectCases({{"\033[P", {}}}, TerminalDialect::kLinux);
+  // xterm without meta-sends-escape: Alt+Q as the letter + 128 (ñ), which
+  // the decoder must take as the typed ñ (164), and Alt+X as ø, which code
+  // page 437 lacks. With the mode set for the run, ESC and the letter.
+  ExpectCases({{"\xc3\xb1", {164}}, {"\xc3\xb8", {}}, {"\033q", {0, 16}}, {"\033x", {0, 45}}},
+              TerminalDialect::kXterm);
+  // xterm's application keypad: Enter, Ctrl+Enter, Shift+Enter, * + - / ,
+  // and =; the digits as libvterm sends them.
+  ExpectCases({{"\033OM", {13}}, {"\033O5M", {10}}, {"\033O2M", {13}}, {"\033Oj", {'*'}},
+               {"\033Ok", {'+'}}, {"\033Om", {'-'}}, {"\033Oo", {'/'}}, {"\033Ol", {','}},
+               {"\033OX", {'='}}, {"\033Op", {'0'}}, {"\033Ow", {'7'}}, {"\033Oy", {'9'}},
+               {"\033On", {'.'}}},
+              TerminalDialect::kXterm);
+}
+
+// A bare CSI P and st's numeric-keypad forms, in each dialect: xterm,
+// rxvt, Linux console, st.
+TEST(KeyDecoder, SequencesWhoseMeaningDependsOnTheDialect) {
+  struct Row {
+    std::string_view bytes;
+    Keys xterm, rxvt, linux, st;
+  };
+  const Row rows[] = {
+      {"\033[P", {0, 59}, {0, 59}, {}, {0, 83}},
+      {"\033[4h", {}, {}, {}, {0, 82}},
+      {"\033[4l", {}, {}, {}, {0, 82}},
+      {"\033[J", {}, {}, {}, {0, 117}},
+      {"\033[2J", {}, {}, {}, {0, 71}},
+      {"\033[K", {}, {}, {}, {0, 79}},
+      {"\033[2K", {}, {}, {}, {0, 83}},
+      {"\033[1J", {}, {}, {}, {}},
+      {"\033[4;2h", {}, {}, {}, {}},
+      {"\033[?4h", {}, {}, {}, {}},
+      {"\033[1;2P", {0, 84}, {0, 84}, {0, 84}, {0, 84}},
+  };
+  for (const Row& row : rows) {
+    ExpectCases({{row.bytes, row.xterm}}, TerminalDialect::kXterm);
+    ExpectCases({{row.bytes, row.rxvt}}, TerminalDialect::kRxvt);
+    ExpectCases({{row.bytes, row.linux}}, TerminalDialect::kLinux);
+    ExpectCases({{row.bytes, row.st}}, TerminalDialect::kSt);
+  }
+}
+
+// A click sends CSI M and three raw bytes: button, column and row, each
+// + 32. A click in column 49 once read as Q and quit.
+TEST(KeyDecoder, X10MouseReportIsDroppedWhole) {
+  for (const TerminalDialect dialect : kDialects) {
+    ExpectCases({{"\033[M Q%", {}},          // button 1 pressed at column 49, row 5
+                 {"\033[M#Q%", {}},          // released
+                 {"\033[M`!!", {}},          // wheel up
+                 {"\033[M \xa0\xff", {}},    // columns past 95 give raw bytes from 128 up
+                 {"\033[M\033[A", {}},       // whatever the three bytes are
+                 {"\x9b" "M q1", {}},        // 8-bit CSI
+                 {"\033[<0;49;5M", {}},      // SGR reports were dropped already
+                 {"\033[<0;49;5m", {}},
+                 {"\033[0;49;5M", {}}},      // urxvt's decimal report
+                dialect);
+    // Cut short by the pause, it is dropped as far as it came: st's
+    // Ctrl+Delete is this alone.
+    EXPECT_EQ(DecodePaused("\033[M", dialect), Keys{});
+    EXPECT_EQ(DecodePaused("\033[M Q", dialect), Keys{});
+  }
+  KeyDecoder decoder;
+  decoder.Feed("\033[M Q");
+  EXPECT_TRUE(decoder.AwaitingMore());
+  decoder.Feed("%q");
+  EXPECT_EQ(Take(decoder), Keys{'q'});
 }
 
 TEST(KeyDecoder, EveryPrintableByteIsItself) {
@@ -351,10 +461,14 @@ TEST(KeyDecoder, DialectFromTerm) {
     TerminalDialect dialect;
   };
   const Row rows[] = {
-      {"linux", TerminalDialect::kRxvtOrLinux},
-      {"rxvt", TerminalDialect::kRxvtOrLinux},
-      {"rxvt-unicode-256color", TerminalDialect::kRxvtOrLinux},
-      {"linux-16color", TerminalDialect::kRxvtOrLinux},
+      {"linux", TerminalDialect::kLinux},
+      {"rxvt", TerminalDialect::kRxvt},
+      {"rxvt-unicode-256color", TerminalDialect::kRxvt},
+      {"linux-16color", TerminalDialect::kLinux},
+      {"st-256color", TerminalDialect::kSt},
+      {"st", TerminalDialect::kSt},
+      {"stterm-256color", TerminalDialect::kSt},
+      {"st52", TerminalDialect::kXterm},
       {"xterm-256color", TerminalDialect::kXterm},
       {"xterm-kitty", TerminalDialect::kXterm},
       {"screen.linux", TerminalDialect::kXterm},

@@ -71,7 +71,7 @@ TEST_F(PosixTerminalTest, FloodOfTypedAheadKeysComesInOrderThenTheEndOfInputInte
   const int input = ::open((dir.path() / "keys").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(input, 0);
   {
-    PosixTerminal terminal(TerminalDialect::kXterm, input, output_.write_end);
+    PosixTerminal terminal({}, input, output_.write_end);
     for (int i = 0; i < kKeys; ++i) {
       const std::uint8_t key = NextKey(terminal);
       if (key != typed[static_cast<std::size_t>(i)]) FAIL() << "key " << i << " is " << int{key};
@@ -88,7 +88,7 @@ TEST_F(PosixTerminalTest, FloodOfTypedAheadKeysComesInOrderThenTheEndOfInputInte
 
 TEST_F(PosixTerminalTest, InterruptSignalMakesAStandInReadableAndKeysStillCome) {
   Pipe input;
-  PosixTerminal terminal(TerminalDialect::kXterm, input.read_end, output_.write_end);
+  PosixTerminal terminal({}, input.read_end, output_.write_end);
   EXPECT_FALSE(terminal.KeyWaiting());
   ::raise(SIGTERM);
   EXPECT_TRUE(TakeInterrupt());
@@ -109,7 +109,7 @@ TEST_F(PosixTerminalTest, InterruptSignalMakesAStandInReadableAndKeysStillCome) 
 
 TEST_F(PosixTerminalTest, LoneEscapeIsEscOnceNothingFollows) {
   Pipe input;
-  PosixTerminal terminal(TerminalDialect::kXterm, input.read_end, output_.write_end);
+  PosixTerminal terminal({}, input.read_end, output_.write_end);
   input.Put("\x1b");
   EXPECT_EQ(NextKey(terminal), 27);
   input.Put("\x1b[6~");
@@ -124,7 +124,7 @@ TEST_F(PosixTerminalTest, OutputThatIsNotATerminalGetsTheFramesAndTheEndOnly) {
   screen.DisplayAt(ScreenPosition("0429"), "HELLO", kBlinkingLightGrey);
   screen.ParkCursor();
   {
-    PosixTerminal terminal(TerminalDialect::kXterm, input.read_end, output_.write_end);
+    PosixTerminal terminal({}, input.read_end, output_.write_end);
     terminal.Show(screen);
     terminal.Finish();
   }
@@ -136,7 +136,7 @@ TEST_F(PosixTerminalTest, OutputThatIsNotATerminalGetsTheFramesAndTheEndOnly) {
 
 TEST_F(PosixTerminalTest, OutputThatFailsEndsTheRunAsInterrupted) {
   Pipe input;
-  PosixTerminal terminal(TerminalDialect::kXterm, input.read_end, output_.write_end);
+  PosixTerminal terminal({}, input.read_end, output_.write_end);
   // SIGPIPE is ignored, so the write fails with EPIPE instead of killing.
   output_.CloseRead();
   TextScreen screen;
