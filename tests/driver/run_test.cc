@@ -150,7 +150,7 @@ TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
     const auto outcome = RunWith(dir, c.keys);
     EXPECT_EQ(outcome.result.exit_status, kExitNormal) << c.name;
     EXPECT_EQ(dir.Read("VESK.BAT"), c.script) << c.name;
-    EXPECT_FALSE(dir.Exists("vesk.bat")) << c.name;
+    EXPECT_EQ(dir.Listing().find("vesk.bat"), std::string::npos) << c.name << ": written as VESK.BAT";
   }
 }
 
