@@ -110,7 +110,7 @@ void TextLineFile::Fail(int error) {
   if (first_error_ == 0) first_error_ = error;
 }
 
-void TextLineFile::Opened() {
+void TextLineFile::ClearReadState() {
   ended_ = false;
   past_last_line_ = false;
   first_error_ = 0;
@@ -122,7 +122,7 @@ void TextLineFile::Opened() {
 
 void TextLineFile::OpenInput() {
   if (mode_ != Mode::kClosed) Close();
-  Opened();
+  ClearReadState();
   if (const int error = input_.Open(directory_, PathName()); error != 0) {
     Fail(error);
     return;
@@ -133,7 +133,7 @@ void TextLineFile::OpenInput() {
 
 void TextLineFile::OpenOutput() {
   if (mode_ != Mode::kClosed) Close();
-  Opened();
+  ClearReadState();
   if (const int error = output_.Open(directory_, PathName()); error != 0) {
     Fail(error);
     return;

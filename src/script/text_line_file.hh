@@ -58,7 +58,7 @@ class TextLineFile {
   std::string PathName() const;
   void Fail(int error);
   // What every open starts from.
-  void Opened();
+  void ClearReadState();
 
   Directory directory_;
   FileName name_;

@@ -105,7 +105,7 @@ TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
   const std::string upload = "gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP";
   // Every line but the last, whose SPEC line the S key shows.
   const std::string head = standard.substr(0, standard.rfind("SPEC"));
-  const std::string spec = "SPEC" + std::string(24, ' ') + "special";
+  const std::string spec_line = "SPEC" + std::string(24, ' ') + "special";
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
@@ -121,13 +121,13 @@ TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
                              WithLineEnds(ConfigLine("ZMOD", "gsz"), "\r") +
                              WithLineEnds(ConfigLine("UPLO", "up"), "\n\r")}},
        "UZ", Script({upload})},
-      {"last line with a line end", {{"VORTELIN.CFG", head + spec + "\r\n"}}, "S", Script({"special"})},
-      {"last line without a line end, CR LF before", {{"VORTELIN.CFG", head + spec}}, "S",
+      {"last line with a line end", {{"VORTELIN.CFG", head + spec_line + "\r\n"}}, "S", Script({"special"})},
+      {"last line without a line end, CR LF before", {{"VORTELIN.CFG", head + spec_line}}, "S",
        Script({"special"})},
-      {"last line without a line end, LF before", {{"VORTELIN.CFG", WithLineEnds(head, "\n") + spec}},
+      {"last line without a line end, LF before", {{"VORTELIN.CFG", WithLineEnds(head, "\n") + spec_line}},
        "S", Script({"special"})},
       {"Ctrl-Z in the middle of a line",
-       {{"VORTELIN.CFG", head + spec + "\x1a" + "x\r\n" + ConfigLine("COMM", "D:\\LATER")}}, "S",
+       {{"VORTELIN.CFG", head + spec_line + "\x1a" + "x\r\n" + ConfigLine("COMM", "D:\\LATER")}}, "S",
        Script({"special"})},
       {"lower-case name", {{"vortelin.cfg", standard}}, "UZ", Script({upload})},
       {"lower-case colour file", {{"VORTELIN.CFG", standard}, {"vortelin.scr", PatternColours()}}, "UZ",
