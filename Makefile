@@ -64,15 +64,15 @@ bench: | deps
 
 PREFIX      ?= /usr/local
 
-# Both programs, their manual pages, the README and the examples under
+# The programs, their manual pages, the README and the examples under
 # $(PREFIX); DESTDIR, given to make or in the environment, goes before it.
 install: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours
+	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, vortelin_<version>_<arch>.deb in $(BUILD).
 package: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours
+	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
 	cd $(BUILD) && cpack -G DEB
 
 # Installs the package with dpkg and removes it again; root only.

@@ -225,6 +225,17 @@ std::vector<WaitRuns> MeasureWaiting(const std::vector<Contender>& contenders, i
   return runs;
 }
 
+fs::path PrepareFolder(const Options& options, const std::string& name, bool with_inputs) {
+  const fs::path folder = options.work / name;
+  fs::create_directories(folder);
+  if (with_inputs) {
+    for (const char* file : {"VORTELIN.CFG", "VORTELIN.SCR"}) {
+      fs::copy_file(options.examples / file, folder / file, fs::copy_options::overwrite_existing);
+    }
+  }
+  return folder;
+}
+
 // ---- 4. Scale ----------------------------------------------------------------
 
 // The example configuration with `line_end`, then filler up to `size` bytes.
@@ -247,6 +258,9 @@ struct ScaleCase {
   Summary wc;
   Summary vortelin;
   Summary peak_kib;
+  // For 1 MiB: vortelin on the example configuration alone, in the same
+  // rounds.
+  Summary example;
   bool measured = false;
   std::string note;
 };
@@ -282,10 +296,21 @@ std::vector<ScaleCase> MeasureScale(const Options& options, int count) {
   if (options.gib) sizes.push_back(1024 * kMiB);
 
   const Contender vortelin{"vortelin", {options.vortelin.string()}, folder, "Q", {}};
+  const Contender on_example{"vortelin", {options.vortelin.string()},
+                             PrepareFolder(options, "scale-example", true), "Q", {}};
+  // Exec to the complete menu frame, with the peak memory by then.
+  const auto time_vortelin = [](const Contender& contender) {
+    const std::unique_ptr<PtyProgram> program = contender.Start();
+    if (!program->AwaitKeyWait()) Die("vortelin never showed the menu on a large configuration");
+    const double seconds = program->SecondsToLastOutput();
+    const long peak = program->PeakKib();
+    if (!program->SendAndAwaitExit("Q")) Die("vortelin did not end");
+    return std::pair{seconds, peak};
+  };
   std::vector<ScaleCase> cases;
   for (const std::size_t size : sizes) {
     for (const Variant& variant : variants) {
-      ScaleCase result{size, variant.name, {}, {}, {}, false, {}};
+      ScaleCase result{size, variant.name, {}, {}, {}, {}, false, {}};
       if (FreeBytes(folder) < size + 256 * kMiB) {
         result.note = "skipped: not enough free disk space";
         cases.push_back(result);
@@ -295,28 +320,31 @@ std::vector<ScaleCase> MeasureScale(const Options& options, int count) {
       std::vector<double> wc_seconds;
       std::vector<double> vortelin_seconds;
       std::vector<double> peaks;
+      std::vector<double> example_seconds;
       for (int i = -1; i < count; ++i) {  // the first round warms up
         const std::optional<double> wc_time = TimeCommand({wc, "-l", config.string()});
         if (!wc_time) Die("wc -l failed");
-        const std::unique_ptr<PtyProgram> program = vortelin.Start();
-        if (!program->AwaitKeyWait()) Die("vortelin never showed the menu on a large configuration");
-        const double seconds = program->SecondsToLastOutput();
-        const long peak = program->PeakKib();
-        if (!program->SendAndAwaitExit("Q")) Die("vortelin did not end");
+        const auto [seconds, peak] = time_vortelin(vortelin);
+        // What a configuration of this size adds, beside the example file
+        // alone under the same load.
+        const double example = size == kMiB ? time_vortelin(on_example).first : 0;
         if (i < 0) continue;
         wc_seconds.push_back(*wc_time);
         vortelin_seconds.push_back(seconds);
         peaks.push_back(static_cast<double>(peak));
+        if (size == kMiB) example_seconds.push_back(example);
       }
       fs::remove(config);
       result.wc = Summarise(wc_seconds);
       result.vortelin = Summarise(vortelin_seconds);
       result.peak_kib = Summarise(peaks);
+      result.example = Summarise(example_seconds);
       result.measured = true;
       cases.push_back(result);
     }
   }
   fs::remove(folder / "VESK.BAT");
+  fs::remove(on_example.folder / "VESK.BAT");
   return cases;
 }
 
@@ -378,17 +406,6 @@ Options ParseOptions(int argc, char** argv) {
   // --dialog none (or a path that is not a program): no peer.
   if (::access(options.dialog.c_str(), X_OK) != 0) options.dialog.clear();
   return options;
-}
-
-fs::path PrepareFolder(const Options& options, const std::string& name, bool with_inputs) {
-  const fs::path folder = options.work / name;
-  fs::create_directories(folder);
-  if (with_inputs) {
-    for (const char* file : {"VORTELIN.CFG", "VORTELIN.SCR"}) {
-      fs::copy_file(options.examples / file, folder / file, fs::copy_options::overwrite_existing);
-    }
-  }
-  return folder;
 }
 
 int Main(int argc, char** argv) {
@@ -528,10 +545,11 @@ int Main(int argc, char** argv) {
   targets.Check("at most 0.005 CPU s in the 5 s wait", cpu.max <= 0.005,
                 "max " + Format("%.6f s", cpu.max));
   for (const ScaleCase& s : scale) {
-    if (!s.measured || s.size < 64 * kMiB) continue;
-    const double r = s.vortelin.median / s.wc.median;
-    targets.Check("loading " + SizeName(s.size) + " " + s.variant + " at most 4 x wc -l", r <= 4,
-                  Format("%.2f x", r));
+    if (!s.measured || s.size != kMiB) continue;
+    const double added = s.vortelin.median - s.example.median;
+    targets.Check("1 MiB " + s.variant + " adds at most 5 ms to start to screen", added <= 0.005,
+                  Format("%+.3f ms", added * 1e3) + " (" + Ms(s.vortelin) + " beside " +
+                      Ms(s.example) + " on the example file)");
   }
   for (const std::string& variant : {std::string("CR LF"), std::string("LF only")}) {
     const ScaleCase* small = nullptr;

@@ -3,8 +3,8 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS vortelin vortelin-colours RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/vortelin.1 docs/vortelin-colours.1
+install(TARGETS vortelin vortelin-colours vortelin-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/vortelin.1 docs/vortelin-colours.1 docs/vortelin-check.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README's picture of the menu keeps its relative path beside it.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -26,7 +26,9 @@ browser, a special program, tagging uploads, downloads and uploads with
 ZMODEM, YMODEM-G or PUMA), reads one or two keys and writes VESK.BAT, the
 batch script with the command lines for the action picked, from its
 configuration file. vortelin-colours edits the menu's colour file as a
-text picture and previews the menu in its colours.")
+text picture and previews the menu in its colours. vortelin-check shows
+how vortelin reads its configuration and what each action's script holds,
+and warns about lines that are not read as meant.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -7,14 +7,11 @@
 #include <cstdlib>
 
 namespace vortelin::fuzz {
-namespace {
 
-[[noreturn]] void Fail(const char* what) {
+void Fail(const char* what) {
   std::fprintf(stderr, "property violated: %s\n", what);
   std::abort();
 }
-
-}  // namespace
 
 int ScratchDirectory() {
   static const int fd = [] {

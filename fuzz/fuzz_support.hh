@@ -8,6 +8,9 @@
 
 namespace vortelin::fuzz {
 
+// Reports the property that does not hold, and aborts.
+[[noreturn]] void Fail(const char* what);
+
 // One scratch folder per process, made on first use.
 int ScratchDirectory();
 // Writes `bytes` as `name` in `dir`, or removes `name` when `present` is false.

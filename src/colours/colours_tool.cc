@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
+#include "platform/whole_file.hh"
 
 namespace vortelin {
 namespace {
@@ -56,19 +57,6 @@ constexpr std::string_view kHelp =
     "written, 2 a usage error, 150 a preview ended by Ctrl+C or a signal.\n";
 
 constexpr std::string_view kDefaultColourFile = "VORTELIN.SCR";
-
-// 0 or an errno value.
-int ReadWholeFile(const Directory& base, const std::string& path, std::string& bytes) {
-  InputFile file;
-  if (const int error = file.Open(base, path); error != 0) return error;
-  std::array<std::uint8_t, 16 * 1024> chunk;
-  for (;;) {
-    const std::size_t got = file.Read(chunk);
-    bytes.append(reinterpret_cast<const char*>(chunk.data()), got);
-    if (file.error() != 0) return file.error();
-    if (got < chunk.size()) return 0;
-  }
-}
 
 // Writes `bytes` as `path`, whole or not at all; 0 or an errno value.
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {

@@ -1,7 +1,5 @@
 // vortelin-colours: edit VORTELIN.SCR as a picture, and preview the menu in
 // its colours on this terminal.
-#include <fcntl.h>
-
 #include <exception>
 #include <iostream>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "colours/colours_tool.hh"
 #include "platform/interrupt.hh"
+#include "platform/posix_descriptors.hh"
 #include "platform/posix_terminal.hh"
 
 #ifndef VORTELIN_VERSION
@@ -16,14 +15,6 @@
 #endif
 
 namespace {
-
-// As in vortelin: a closed standard descriptor would go to the next file
-// opened (the colour file written, the terminal layer's wake pipe).
-void KeepStandardDescriptorsOpen() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) < 0) return;
-  }
-}
 
 // The preview goes through the terminal layer vortelin itself uses.
 int PreviewOnTerminal(const vortelin::TextScreen& screen) {
@@ -37,7 +28,7 @@ int PreviewOnTerminal(const vortelin::TextScreen& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepStandardDescriptorsOpen();
+  vortelin::KeepStandardDescriptorsOpen();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = vortelin::kToolFailed;
   try {

@@ -2,7 +2,7 @@
 
 namespace vortelin {
 
-ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points) {
+ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points, ConfigReadWatcher* watcher) {
   ConfigLoad load;
   file.name().Assign(kConfigFileName);
   file.OpenInput();
@@ -13,6 +13,7 @@ ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points) {
   for (;;) {
     file.ReadNextLine();
     check_points.After(CheckPoint::kFile);
+    if (watcher != nullptr) watcher->Read(file);
     // Only end of file ends the loop; a failed read's record is still
     // compared, and the reader reports end of file after it.
     if (file.status().First() == '1') break;

@@ -15,9 +15,20 @@ struct ConfigLoad {
   bool opened = false;
 };
 
+// Told of every read of the loading, with the file as the read left it,
+// before its record is compared: so a tool sees just what vortelin sees.
+class ConfigReadWatcher {
+ public:
+  virtual void Read(const TextLineFile& file) = 0;
+
+ protected:
+  ~ConfigReadWatcher() = default;
+};
+
 // Stores every keyword line until end of file, the last line of a keyword
 // winning, and closes the file again. A check point follows every file
 // operation.
-ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points);
+ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points,
+                      ConfigReadWatcher* watcher = nullptr);
 
 }  // namespace vortelin

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/file.hh"
 #include "platform/file_io.hh"
@@ -31,10 +32,29 @@ int FileDescriptor::Reset() noexcept {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
+namespace {
+
+// The PC finds a file whatever the case of its name: the name as given,
+// then (VORTELIN.CFG written by hand as vortelin.cfg) all in lower case.
+int OpenCaseBlind(const Directory& directory, const std::string& name, int flags) {
+  const int fd = ::openat(directory.fd(), name.c_str(), flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  // The file's own name: the folders of a path stay as written.
+  std::string lower = name;
+  const std::size_t slash = lower.rfind('/');
+  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < lower.size(); ++i) {
+    if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
+  }
+  if (lower == name) return fd;
+  return ::openat(directory.fd(), lower.c_str(), flags);
+}
+
+}  // namespace
+
 int InputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
-  const int fd = ::openat(directory.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenCaseBlind(directory, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
   return 0;

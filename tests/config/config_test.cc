@@ -44,15 +44,18 @@ TEST(ConfigLoader, KeywordsInColumnsOneToFour) {
       {"last line wins", ConfigLine("PORT", "1") + ConfigLine("PORT", "2"), Keyword::kPort, "2"},
       {"columns past 55 ignored", ConfigLine("EDIT", std::string(27, 'e') + "TAIL"), Keyword::kEdit,
        std::string(27, 'e')},
-      {"last line without CR not taken", ConfigLine("PORT", "1") + "PORT" + std::string(24, ' ') + "2",
-       Keyword::kPort, "1"},
-      {"text before Ctrl-Z not taken", "SPEC" + std::string(24, ' ') + "x\x1a\r\n", Keyword::kSpec, ""},
+      {"last line without a line end taken", ConfigLine("PORT", "1") + "PORT" + std::string(24, ' ') + "2",
+       Keyword::kPort, "2"},
+      {"text before Ctrl-Z taken", "SPEC" + std::string(24, ' ') + "x\x1a" "SPEC" + std::string(24, ' ') + "y\r\n",
+       Keyword::kSpec, "x"},
       {"tabs reach column 29", "SPEC\t\t\t    sp\r\n", Keyword::kSpec, "sp"},
       {"four tabs reach column 33", "SPEC\t\t\t\tsp\r\n", Keyword::kSpec, "    sp"},
       {"0 byte as last byte: the record still counts", "LIST" + std::string(24, ' ') + "ls\0"s,
        Keyword::kList, "ls"},
-      {"LF-only lines run together", "PORT" + std::string(24, ' ') + "3\nZMOD" + std::string(24, ' ') +
-       "gsz\n\r", Keyword::kPort, "3ZMOD"},
+      {"LF-only lines", "PORT" + std::string(24, ' ') + "3\nZMOD" + std::string(24, ' ') + "gsz\n",
+       Keyword::kZmod, "gsz"},
+      {"an LF after a 0 byte is part of the line", "PORT" + std::string(24, ' ') + "3\0\nZMOD\n"s,
+       Keyword::kPort, "3\nZMOD"},
   };
   for (const auto& c : cases) {
     const ConfigLoad load = Load(c.file);

@@ -96,6 +96,64 @@ TEST(RunSequence, EveryActionWritesItsScript) {
   EXPECT_EQ(s.dir.Read("VESK.BAT").size(), 29u);
 }
 
+// Configuration files as editors on every system save them, and under
+// either of the names the PC would find.
+TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
+  using testing::ConfigLine;
+  using testing::WithLineEnds;
+  const std::string standard = testing::StandardConfig();
+  const std::string upload = "gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP";
+  // Every line but the last, whose SPEC line the S key shows.
+  const std::string head = standard.substr(0, standard.rfind("SPEC"));
+  const std::string spec_line = "SPEC" + std::string(24, ' ') + "special";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string keys;
+    std::string script;
+  } cases[] = {
+      {"CR LF", {{"VORTELIN.CFG", standard}}, "UZ", Script({upload})},
+      {"LF", {{"VORTELIN.CFG", WithLineEnds(standard, "\n")}}, "UZ", Script({upload})},
+      {"lone CR", {{"VORTELIN.CFG", WithLineEnds(standard, "\r")}}, "UZ", Script({upload})},
+      {"LF CR", {{"VORTELIN.CFG", WithLineEnds(standard, "\n\r")}}, "UZ", Script({upload})},
+      {"mixed",
+       {{"VORTELIN.CFG", ConfigLine("COMM", "C:\\NIXAR") + WithLineEnds(ConfigLine("PORT", "1"), "\n") +
+                             WithLineEnds(ConfigLine("ZMOD", "gsz"), "\r") +
+                             WithLineEnds(ConfigLine("UPLO", "up"), "\n\r")}},
+       "UZ", Script({upload})},
+      {"last line with a line end", {{"VORTELIN.CFG", head + spec_line + "\r\n"}}, "S", Script({"special"})},
+      {"last line without a line end, CR LF before", {{"VORTELIN.CFG", head + spec_line}}, "S",
+       Script({"special"})},
+      {"last line without a line end, LF before", {{"VORTELIN.CFG", WithLineEnds(head, "\n") + spec_line}},
+       "S", Script({"special"})},
+      {"Ctrl-Z in the middle of a line",
+       {{"VORTELIN.CFG", head + spec_line + "\x1a" + "x\r\n" + ConfigLine("COMM", "D:\\LATER")}}, "S",
+       Script({"special"})},
+      {"lower-case name", {{"vortelin.cfg", standard}}, "UZ", Script({upload})},
+      {"lower-case colour file", {{"VORTELIN.CFG", standard}, {"vortelin.scr", PatternColours()}}, "UZ",
+       Script({upload})},
+#ifndef _WIN32
+      // A file system that tells the names apart.
+      {"both names: the upper-case one is read",
+       {{"vortelin.cfg", ConfigLine("PORT", "8")}, {"VORTELIN.CFG", standard}}, "UZ", Script({upload})},
+      {"mixed-case name: not found", {{"Vortelin.cfg", standard}}, "x", kNoticeScript},
+#endif
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    bool colours = false;
+    for (const auto& [name, bytes] : c.files) {
+      dir.Write(name, bytes);
+      colours = colours || name == "vortelin.scr";
+    }
+    if (!colours) dir.Write("VORTELIN.SCR", PatternColours());
+    const auto outcome = RunWith(dir, c.keys);
+    EXPECT_EQ(outcome.result.exit_status, kExitNormal) << c.name;
+    EXPECT_EQ(dir.Read("VESK.BAT"), c.script) << c.name;
+    EXPECT_EQ(dir.Listing().find("vesk.bat"), std::string::npos) << c.name << ": written as VESK.BAT";
+  }
+}
+
 TEST(RunSequence, TwoCharacterKeysActByTheirScanCode) {
   const auto with_scan = [](std::vector<Key> keys) { return keys; };
   const struct {

@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The open succeeds, the first read fails: loaded as empty.
         ConfigurationCase{"Folder", Folder(), kQuitWithNoDirectory},
-        // Line feeds are skipped: the COMM line after them is the first line.
+        // Each line feed ends an empty line; the COMM line comes after them.
         ConfigurationCase{"LineFeedsOnly", Bytes(std::string(4000, '\n'), kLastCommLine), kQuitToLast},
         // Records of 80 bytes of value 0, each taken literally after a 0.
         ConfigurationCase{"ZeroBytesOnlyBig",

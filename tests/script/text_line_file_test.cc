@@ -64,24 +64,67 @@ TEST(TextLineFileRead, LineRules) {
     std::vector<ReadResult> expected;
   } cases[] = {
       {"CR LF lines", "AB\r\nCD\r\n", {{"AB", "00"}, {"CD", "00"}, {"", "10"}}},
-      {"empty lines", "\r\n\r\nX\r\n", {{"", "00"}, {"", "00"}, {"X", "00"}, {"", "10"}}},
-      {"lone CR and LF CR end lines", "A\rB\n\rC\r", {{"A", "00"}, {"B", "00"}, {"C", "00"}, {"", "10"}}},
-      {"LF alone is skipped", "ab\ncd\n", {{"abcd", "10"}}},
-      {"last line without CR", "A\r\nB", {{"A", "00"}, {"B", "10"}}},
+      {"LF lines", "AB\nCD\n", {{"AB", "00"}, {"CD", "00"}, {"", "10"}}},
+      {"lone CR lines", "AB\rCD\r", {{"AB", "00"}, {"CD", "00"}, {"", "10"}}},
+      {"LF CR: a line end, then an empty line", "A\n\rB\n\r",
+       {{"A", "00"}, {"", "00"}, {"B", "00"}, {"", "00"}, {"", "10"}}},
+      {"mixed line ends", "A\r\nB\nC\rD\r\n", {{"A", "00"}, {"B", "00"}, {"C", "00"}, {"D", "00"}, {"", "10"}}},
+      {"empty lines", "\r\n\n\rX\r\n", {{"", "00"}, {"", "00"}, {"", "00"}, {"X", "00"}, {"", "10"}}},
+      {"last line without a line end", "A\r\nB", {{"A", "00"}, {"B", "00"}, {"", "10"}}},
+      {"only line without a line end", "B", {{"B", "00"}, {"", "10"}}},
       {"empty file", "", {{"", "10"}}},
-      {"Ctrl-Z ends reading", "AB\r\nCD\x1a" "EF\r\n", {{"AB", "00"}, {"CD", "10"}}},
-      {"0 byte escapes the next", "A\0\rB\0\x1a\r\n"s, {{"A\rB\x1a", "00"}, {"", "10"}}},
+      {"Ctrl-Z in the middle of a line", "AB\r\nCD\x1a" "EF\r\n", {{"AB", "00"}, {"CD", "00"}, {"", "10"}}},
+      {"Ctrl-Z after the last line end", "AB\r\n\x1a", {{"AB", "00"}, {"", "10"}}},
+      {"0 byte escapes the next", "A\0\rB\0\x1a\0\n\r\n"s, {{"A\rB\x1a\n", "00"}, {"", "10"}}},
       {"0 byte escapes 0", "\0\0X\r"s, {{"\0X"s, "00"}, {"", "10"}}},
       {"0 as last byte fails", "OK\r\nA\0"s, {{"OK", "00"}, {"A", "9?"}, {"A", "10"}}},
       {"80 characters then CR LF", b80 + "\r\n", {{b80, "00"}, {"", "10"}}},
-      {"80 characters then end", b80, {{b80, "10"}}},
+      {"80 characters then LF", b80 + "\nX\n", {{b80, "00"}, {"X", "00"}, {"", "10"}}},
+      {"80 characters then end", b80, {{b80, "00"}, {"", "10"}}},
+      {"80 characters then Ctrl-Z", b80 + "\x1a", {{b80, "00"}, {"", "10"}}},
       {"longer line split", u100 + "\r\n", {{u100.substr(0, 80), "00"}, {"COMM tail", "00"}, {"", "10"}}},
       {"other bytes unchanged", "\x01\x7f\x80\xff\x1b\r", {{"\x01\x7f\x80\xff\x1b", "00"}, {"", "10"}}},
-      {"tab in 73 to 80 fills the record, CR left over", a72 + "\t\r\n",
+      {"tab in 73 to 80 fills the record, CR LF left over", a72 + "\t\r\n",
        {{a72, "00"}, {"", "00"}, {"", "10"}}},
+      {"tab in 73 to 80 fills the record, LF left over", a72 + "\t\n",
+       {{a72, "00"}, {"", "00"}, {"", "10"}}},
+      {"tab that fills the record at the end", a72 + "\t", {{a72, "00"}, {"", "10"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Normalised(ReadAll(c.bytes)), c.expected) << c.name;
+  }
+}
+
+// Where each record begins: the line, and 81, 161 ... for the rest of a
+// longer line; a tab counts as the columns it fills.
+TEST(TextLineFileRead, PlacesOfRecords) {
+  const std::string long_line = "\t" + std::string(150, 'x');  // 158 columns
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<TextPlace> places;  // of each record read before end of file
+    TextPlace ctrl_z;
+    bool bytes_after_ctrl_z;
+  } cases[] = {
+      {"every line end", "A\r\nB\nC\rD\n\rE", {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}, {}, false},
+      {"longer line", long_line + "\r\nZ\r\n", {{1, 1}, {1, 81}, {2, 1}}, {}, false},
+      {"tab that fills the record", std::string(72, 'a') + "\t\r\nZ", {{1, 1}, {1, 81}, {2, 1}}, {}, false},
+      {"Ctrl-Z with bytes after it", "A\r\n\tBC\x1a" "D", {{1, 1}, {2, 1}}, {2, 11}, true},
+      {"Ctrl-Z as the last byte", "A\r\n\x1a", {{1, 1}}, {2, 1}, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("IN.TXT", c.bytes);
+    TextLineFile file(dir.directory());
+    file.name().Assign("IN.TXT");
+    file.OpenInput();
+    std::vector<TextPlace> places;
+    for (file.ReadNextLine(); file.status().First() == '0'; file.ReadNextLine()) {
+      places.push_back(file.place());
+    }
+    EXPECT_EQ(places, c.places) << c.name;
+    EXPECT_EQ(file.ctrl_z_place(), c.ctrl_z) << c.name;
+    EXPECT_EQ(file.bytes_after_ctrl_z(), c.bytes_after_ctrl_z) << c.name;
   }
 }
 
@@ -90,7 +133,8 @@ TEST(TextLineFileRead, LineRules) {
 // record or a 0 byte from the byte it escapes.
 TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
   const std::string lines = "AB\r\nC\tD\r\n" + std::string(80, 'x') + "\r\n" + "E\0\rF\r\n"s + "G\nH\r" +
-                            std::string(75, 'y') + "\t\r\n" + std::string(79, 'z') + "\0\t\r\n"s + "\x01\x1b\x1a";
+                            "I\n\rJ\n" + std::string(80, 'w') + "\n" + std::string(75, 'y') + "\t\r\n" +
+                            std::string(79, 'z') + "\0\t\r\n"s + "\x01\x1b\x1a";
   const std::vector<ReadResult> expected = ReadAll(lines);
   constexpr std::size_t kBufferSizes[] = {16 * 1024, 64 * 1024};
   for (const std::size_t buffer : kBufferSizes) {
@@ -127,22 +171,32 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
 std::vector<ReadResult> ReadByTheRules(std::string_view bytes) {
   std::vector<ReadResult> results;
   std::size_t i = 0;
+  const auto line_end_at = [&](std::size_t at) -> std::size_t {  // its length, or 0
+    if (at < bytes.size() && bytes[at] == '\n') return 1;
+    if (at < bytes.size() && bytes[at] == '\r') return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+    return 0;
+  };
   for (;;) {
     std::string record;
     std::string status = "10";
+    bool more = false;  // another record may follow
+    bool taken = false;
     while (i < bytes.size()) {
-      if (record.size() == 80) {
-        if (bytes[i] == '\r') ++i;
+      if (const std::size_t end = line_end_at(i)) {
+        i += end;
         status = "00";
+        more = true;
+        break;
+      }
+      if (record.size() == 80) {
+        status = "00";
+        more = true;
         break;
       }
       const char c = bytes[i++];
-      if (c == '\r') {
-        status = "00";
-        break;
-      }
-      if (c == '\n') continue;
+      taken = true;
       if (c == '\x1a') {
+        taken = !record.empty();
         i = bytes.size();
         break;
       }
@@ -150,6 +204,7 @@ std::vector<ReadResult> ReadByTheRules(std::string_view bytes) {
         record.resize(record.size() / 8 * 8 + 8, ' ');
         if (record.size() == 80) {
           status = "00";
+          more = true;
           break;
         }
         continue;
@@ -164,19 +219,28 @@ std::vector<ReadResult> ReadByTheRules(std::string_view bytes) {
       }
       record.push_back(c);
     }
+    if (status == "10" && taken) {
+      // A last line without a line end, then the end.
+      record.erase(record.find_last_not_of(' ') + 1);
+      results.push_back({record, "00"});
+      results.push_back({"", "10"});
+      return results;
+    }
     record.erase(record.find_last_not_of(' ') + 1);
     results.push_back({record, status});
     if (status == "9?") results.push_back({record, "10"});
-    if (status != "00") return results;
+    if (!more) return results;
   }
 }
 
-// Whole words are taken at once, tabs among them, wherever in the buffer:
-// random files of lines of those, with every byte the rules single out.
+// Runs of plain bytes are taken at once wherever they stand in the
+// buffer: random files of lines of those, with every byte the rules single
+// out and every kind of line end.
 TEST(TextLineFileRead, FollowsTheRulesInLargeFiles) {
   std::mt19937 random(11);
   const auto one_in = [&](unsigned n) { return random() % n == 0; };
-  for (int file = 0; file < 20; ++file) {
+  constexpr std::string_view kLineEnds[] = {"\r\n", "\n", "\r", "\n\r"};
+  for (int file = 0; file < 24; ++file) {
     std::string bytes;
     while (bytes.size() < 150'000) {
       const std::size_t length = one_in(30) ? 3000 : random() % 400;
@@ -189,10 +253,12 @@ TEST(TextLineFileRead, FollowsTheRulesInLargeFiles) {
           bytes.push_back(static_cast<char>('a' + random() % 26));
         }
       }
-      bytes += one_in(10) ? "\r" : "\r\n";
+      // Mostly one kind of line end per file, as editors write them.
+      bytes += kLineEnds[one_in(10) ? random() % 4 : static_cast<std::size_t>(file % 4)];
     }
-    if (file % 4 == 3) bytes += std::string(random() % 200, 'e') + "\x1a" + "ignored";
-    if (file % 4 == 1) bytes.push_back('\0');
+    if (file % 6 == 5) bytes += std::string(random() % 200, 'e') + "\x1a" + "ignored";
+    if (file % 6 == 1) bytes.push_back('\0');
+    if (file % 6 == 3) bytes += std::string(random() % 200, 'l');  // no line end
     const std::vector<ReadResult> expected = ReadByTheRules(bytes);
     ASSERT_EQ(Normalised(ReadAll(bytes, 1'000'000)), expected) << "file " << file;
   }

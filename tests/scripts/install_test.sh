@@ -19,8 +19,8 @@ fail() {
 
 expected_files() {
   prefix=$1
-  for f in bin/vortelin bin/vortelin-colours \
-    share/man/man1/vortelin.1 share/man/man1/vortelin-colours.1 \
+  for f in bin/vortelin bin/vortelin-colours bin/vortelin-check \
+    share/man/man1/vortelin.1 share/man/man1/vortelin-colours.1 share/man/man1/vortelin-check.1 \
     share/doc/vortelin/README.md share/doc/vortelin/docs/menu.png \
     share/doc/vortelin/examples/VORTELIN.CFG share/doc/vortelin/examples/VORTELIN.SCR \
     share/doc/vortelin/examples/VORTELIN.pic share/doc/vortelin/examples/VMENU.BAT \
@@ -44,21 +44,27 @@ check_tree() {
     diff "$scratch/expected" "$scratch/installed"
     return
   fi
-  for program in vortelin vortelin-colours; do
+  for program in vortelin vortelin-colours vortelin-check; do
     [ -x "$root$prefix/bin/$program" ] || fail "$prefix/bin/$program is not executable"
   done
   [ -x "$root$prefix/share/doc/vortelin/examples/vmenu.sh" ] || fail "vmenu.sh is not executable"
   for pair in docs/vortelin.1:share/man/man1/vortelin.1 \
     docs/vortelin-colours.1:share/man/man1/vortelin-colours.1 \
+    docs/vortelin-check.1:share/man/man1/vortelin-check.1 \
     examples/VORTELIN.SCR:share/doc/vortelin/examples/VORTELIN.SCR \
     examples/VMENU.BAT:share/doc/vortelin/examples/VMENU.BAT; do
     cmp -s "$source/${pair%%:*}" "$root$prefix/${pair#*:}" || fail "${pair#*:} is not ${pair%%:*}"
   done
-  version=$("$root$prefix/bin/vortelin-colours" --version) || fail "installed vortelin-colours fails"
-  case $version in
-    "vortelin-colours "[0-9]*) ;;
-    *) fail "installed vortelin-colours --version says '$version'" ;;
-  esac
+  for program in vortelin-colours vortelin-check; do
+    version=$("$root$prefix/bin/$program" --version) || fail "installed $program fails"
+    case $version in
+      "$program "[0-9]*) ;;
+      *) fail "installed $program --version says '$version'" ;;
+    esac
+  done
+  # The installed check tool finds nothing to warn about in the installed example.
+  (cd "$root$prefix/share/doc/vortelin/examples" && "$root$prefix/bin/vortelin-check" >/dev/null) ||
+    fail "installed vortelin-check warns about the installed example configuration"
 }
 
 # PREFIX and DESTDIR given to make.

@@ -22,8 +22,8 @@ for page in "$docs"/*.1; do
     fi
   done
 done
-if [ "$pages" -ne 2 ]; then
-  echo "expected the pages of vortelin and vortelin-colours in $docs, found $pages"
+if [ "$pages" -ne 3 ]; then
+  echo "expected the pages of vortelin, vortelin-colours and vortelin-check in $docs, found $pages"
   failed=1
 fi
 [ "$failed" -eq 0 ] && echo "$pages manual pages render cleanly"

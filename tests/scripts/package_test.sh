@@ -34,8 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-files="/usr/bin/vortelin /usr/bin/vortelin-colours
+files="/usr/bin/vortelin /usr/bin/vortelin-colours /usr/bin/vortelin-check
 /usr/share/man/man1/vortelin.1 /usr/share/man/man1/vortelin-colours.1
+/usr/share/man/man1/vortelin-check.1
 /usr/share/doc/vortelin/README.md /usr/share/doc/vortelin/docs/menu.png
 /usr/share/doc/vortelin/examples/VORTELIN.CFG /usr/share/doc/vortelin/examples/VORTELIN.SCR
 /usr/share/doc/vortelin/examples/VORTELIN.pic /usr/share/doc/vortelin/examples/VMENU.BAT
@@ -69,6 +70,8 @@ if [ "$installed" -eq 1 ]; then
   done
   /usr/bin/vortelin-colours --version | grep -q '^vortelin-colours [0-9]' ||
     fail "the installed vortelin-colours does not run"
+  /usr/bin/vortelin-check --version | grep -q '^vortelin-check [0-9]' ||
+    fail "the installed vortelin-check does not run"
   if command -v man >/dev/null 2>&1; then
     man -w vortelin >/dev/null 2>&1 || fail "man does not find vortelin(1)"
   fi

@@ -26,4 +26,18 @@ inline std::string StandardConfig() {
          ConfigLine("LIST", "list", "list browser") + ConfigLine("SPEC", "special", "special");
 }
 
+// `text` with each CR LF replaced by `line_end`.
+inline std::string WithLineEnds(std::string_view text, std::string_view line_end) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) == "\r\n") {
+      out += line_end;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace vortelin::testing

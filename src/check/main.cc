@@ -1,0 +1,29 @@
+// vortelin-check: shows how vortelin reads a configuration file and what
+// each action's script holds, and warns about what is not read as meant.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "check/check_tool.hh"
+#include "platform/posix_descriptors.hh"
+
+#ifndef VORTELIN_VERSION
+#error "VORTELIN_VERSION must come from the build"
+#endif
+
+int main(int argc, char** argv) {
+  vortelin::KeepStandardDescriptorsOpen();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int status = vortelin::kCheckFailed;
+  try {
+    status = vortelin::RunCheckTool(args, std::cout, std::cerr, vortelin::Directory::Current(),
+                                    VORTELIN_VERSION);
+  } catch (const std::exception& error) {
+    std::cerr << "vortelin-check: " << error.what() << "\n";
+    return vortelin::kCheckFailed;
+  }
+  std::cout.flush();
+  if (!std::cout) return vortelin::kCheckFailed;
+  return status;
+}

@@ -1,0 +1,110 @@
+#include "check/menu_rehearsal.hh"
+
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "driver/run_sequence.hh"
+#include "platform/whole_file.hh"
+#include "script/batch_script.hh"
+
+namespace vortelin {
+namespace {
+
+// The keys, one character each; once they run out the input has ended,
+// which stops the run as it stops vortelin on a closed terminal.
+class KeySequence final : public Keyboard, public InterruptSource {
+ public:
+  explicit KeySequence(std::string_view keys) : keys_(keys) {}
+
+  bool KeyWaiting() override { return true; }
+  void AwaitKey() override {}
+  std::uint8_t ReadKey() override {
+    if (keys_.empty()) {
+      ended_ = true;
+      return '\r';
+    }
+    const auto key = static_cast<std::uint8_t>(keys_.front());
+    keys_.remove_prefix(1);
+    return key;
+  }
+  bool TakeRequest() override { return std::exchange(ended_, false); }
+
+ private:
+  std::string_view keys_;
+  bool ended_ = false;
+};
+
+class NoDisplay final : public Display {
+ public:
+  void Show(const TextScreen&) override {}
+};
+
+[[noreturn]] void Throw(int error, const std::string& what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+void WriteFile(const Directory& directory, const std::string& name, std::string_view bytes) {
+  ReplacementFile file;
+  int error = file.Open(directory, name);
+  if (error == 0) error = file.Write(bytes);
+  if (error == 0) error = file.Commit();
+  if (error != 0) Throw(error, "cannot write " + name + " in a scratch folder");
+}
+
+}  // namespace
+
+MenuRehearsal::MenuRehearsal() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vortelin-check.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Throw(errno, "cannot make a scratch folder");
+  path_ = pattern;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Throw(errno, "cannot open the scratch folder");
+  folder_ = FileDescriptor(fd);
+  directory_ = Directory(fd);
+  // Light grey on black: any colours reach the menu, and none matter here.
+  WriteFile(directory_, "VORTELIN.SCR", std::string(2000, '\x07'));
+}
+
+MenuRehearsal::~MenuRehearsal() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+int MenuRehearsal::CopyConfiguration(const Directory& base, const std::string& name) {
+  ReplacementFile copy;
+  if (const int error = copy.Open(directory_, "VORTELIN.CFG"); error != 0) {
+    Throw(error, "cannot write a scratch copy of " + name);
+  }
+  int write_error = 0;
+  const int read_error = ReadInPieces(base, name, [&](std::span<const std::uint8_t> piece) {
+    if (write_error == 0) {
+      write_error = copy.Write({reinterpret_cast<const char*>(piece.data()), piece.size()});
+    }
+  });
+  if (read_error != 0) return read_error;
+  if (write_error == 0) write_error = copy.Commit();
+  if (write_error != 0) Throw(write_error, "cannot write a scratch copy of " + name);
+  return 0;
+}
+
+std::optional<std::string> MenuRehearsal::Play(std::string_view keys) {
+  KeySequence keyboard(keys);
+  NoDisplay display;
+  const RunResult result = RunMenu({keyboard, display, keyboard, directory_});
+  if (result.exit_status == kExitInterrupted) return std::nullopt;
+  if (result.exit_status != kExitNormal) throw std::runtime_error(result.diagnostic);
+  std::string script;
+  if (const int error = ReadWholeFile(directory_, std::string(kScriptFileName), script); error != 0) {
+    Throw(error, "cannot read the scratch folder's VESK.BAT");
+  }
+  std::filesystem::remove(path_ / kScriptFileName);
+  return script;
+}
+
+}  // namespace vortelin
