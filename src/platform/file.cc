@@ -41,6 +41,7 @@ void InputFile::Close() {
   fd_.Reset();
   position_ = filled_ = 0;
   error_ = 0;
+  size_ = 0;
 }
 
 std::size_t InputFile::Read(std::span<std::uint8_t> out) {

@@ -1,7 +1,8 @@
 #pragma once
-// Files in one directory: buffered reading of an existing file, and
-// writing a file that replaces its target whole or not at all.
+// Files in one directory: buffered reading of an existing regular file,
+// and writing a file that replaces its target whole or not at all.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,10 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// What InputFile::Open gives for a name that is there but is neither a
+// regular file nor a folder (EISDIR): a FIFO, a device, a socket.
+inline constexpr int kNotRegularFile = EINVAL;
+
 // Read-only, buffered. Every operation reports failure as an errno value.
 class InputFile {
  public:
@@ -65,10 +70,14 @@ class InputFile {
 
   InputFile();
 
-  // Opens an existing file for reading; 0 or an errno value.
+  // Opens an existing regular file for reading; 0 or an errno value. Any
+  // other kind of file is refused: a FIFO would hold up the open or the
+  // reads, a device might never end.
   int Open(const Directory& directory, const std::string& name);
   void Close();
   bool is_open() const { return fd_.valid(); }
+  // The size of the file when it was opened.
+  std::uint64_t size() const { return size_; }
 
   // The next byte without taking it: 0-255, kEnd or kError.
   int Peek() {
@@ -106,6 +115,7 @@ class InputFile {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   int error_ = 0;
+  std::uint64_t size_ = 0;
 };
 
 // Output goes to a temporary file beside the target, created exclusively;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,48 @@
 #include "platform/file_io.hh"
 
 namespace vortelin {
+
+namespace {
+
+// 0 for a regular file, else the errno value InputFile::Open gives.
+int RegularOrError(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return 0;
+  return S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
+}
+
+// The descriptor, or -1 with `error` set.
+int FailWith(int fd, int error) {
+  if (fd >= 0) ::close(fd);
+  errno = error;
+  return -1;
+}
+
+// Opened with O_NONBLOCK, so that a FIFO swapped in after a check cannot
+// hold up the open; the descriptor's own type decides, and then the flag
+// is cleared again.
+int ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+// Opens `name` for reading if it is a regular file: the descriptor, or -1
+// with errno set. Anything else is not even opened where that can be
+// seen first, since an open can act on a device (a serial line raises DTR).
+int OpenRegularFile(int directory, const char* name, std::uint64_t& size) {
+  struct stat status;
+  if (::fstatat(directory, name, &status, 0) != 0) return -1;
+  if (const int error = RegularOrError(status); error != 0) return FailWith(-1, error);
+  const int fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
+  if (error == 0) error = ClearNonBlocking(fd);
+  if (error != 0) return FailWith(fd, error);
+  size = static_cast<std::uint64_t>(status.st_size);
+  return fd;
+}
+
+}  // namespace
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -34,7 +77,7 @@ int FileDescriptor::Reset() noexcept {
 int InputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
-  const int fd = ::openat(directory.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenRegularFile(directory.fd(), name.c_str(), size_);
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
   return 0;

@@ -99,6 +99,18 @@ int InputFile::Open(const Directory& directory, const std::string& name) {
   const int fd = ::_wopen(PathOf(directory.path(), name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
+  // A device name (NUL, CON, COM1) opens too; only a regular file is read.
+  struct _stat64 status;
+  if (::_fstat64(fd, &status) != 0) {
+    const int error = errno;
+    Close();
+    return error;
+  }
+  if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+    Close();
+    return (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : kNotRegularFile;
+  }
+  size_ = static_cast<std::uint64_t>(status.st_size);
   return 0;
 }
 

@@ -15,10 +15,13 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "e2e/vortelin_session.hh"
 #include "platform/frame_encoder.hh"
+#include "support/file_kinds.hh"
 
 namespace vortelin::testing {
 namespace {
@@ -99,6 +102,48 @@ TEST_F(VortelinTest, LinkNamedVeskBatIsReplacedAndItsTargetKept) {
 
 // ---- Input files of the wrong kind, size or content ---------------------
 
+struct InputName {
+  const char* name;
+  std::string_view notice;  // the notice a missing one gives
+};
+
+void PrintTo(const InputName& input, std::ostream* out) { *out << input.name; }
+
+class NonRegularInputTest
+    : public VortelinTest,
+      public ::testing::WithParamInterface<std::tuple<FileKind, InputName>> {};
+
+// Anything but a regular file is a file that is not there: never opened
+// where that can be seen before, never read, and the run goes on to the
+// notice for a missing file at once (a FIFO held up the open for ever, a
+// device gave endless bytes).
+TEST_P(NonRegularInputTest, IsTakenForAMissingFile) {
+  const auto& [kind, input] = GetParam();
+  const fs::path path = dir_.path() / input.name;
+  fs::remove(path);
+  if (!kind.make(path)) GTEST_SKIP() << "device nodes can be made only as root";
+  const std::string listing = dir_.Listing();
+  const auto expected = [&](int row, int column) { return NoticeCell(input.notice, row, column); };
+
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitUntil([&] { return NoticeShown(session); }));
+  EXPECT_EQ(ScreenDifferences(session, expected), "");
+  session.Type("x");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kNoticeScript);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT " + listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NonRegularInputTest,
+    ::testing::Combine(::testing::ValuesIn(NonRegularKinds()),
+                       ::testing::Values(InputName{"VORTELIN.SCR", kMissingFileNotice},
+                                         InputName{"VORTELIN.CFG", kMissingConfigurationNotice})),
+    [](const auto& test) {
+      const std::string file = std::get<1>(test.param).name;
+      return std::get<0>(test.param).name + "As" + file.substr(file.size() - 3);
+    });
+
 using FileMaker = std::function<void(const fs::path&)>;
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
@@ -111,10 +156,6 @@ constexpr std::size_t kBigConfigurationMegabytes = 4;
 #else
 constexpr std::size_t kBigConfigurationMegabytes = 100;
 #endif
-
-FileMaker Folder() {
-  return [](const fs::path& path) { fs::create_directory(path); };
-}
 
 // `block` `count` times, then `tail`: big files in big writes.
 FileMaker Repeated(std::string block, std::size_t count, std::string tail = {}) {
@@ -210,9 +251,6 @@ TEST_P(ColourFileTest, ColoursTheMenuWithWhatItHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, ColourFileTest,
     ::testing::Values(
-        // The open succeeds, the read fails: the map keeps its first bytes,
-        // black on green.
-        ColourCase{"Folder", Folder(), [](int) { return 0x20; }},
         // Short: the cells after the last byte keep black on green.
         ColourCase{"LineFeedsOnly1000Bytes", Bytes(std::string(1000, '\n')),
                    [](int cell) { return cell < 1000 ? 0x0A : 0x20; }},
@@ -261,8 +299,6 @@ TEST_P(ConfigurationFileTest, IsReadAsFarAsItGoesAndTheMenuWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, ConfigurationFileTest,
     ::testing::Values(
-        // The open succeeds, the first read fails: loaded as empty.
-        ConfigurationCase{"Folder", Folder(), kQuitWithNoDirectory},
         // Line feeds are skipped: the COMM line after them is the first line.
         ConfigurationCase{"LineFeedsOnly", Bytes(std::string(4000, '\n'), kLastCommLine), kQuitToLast},
         // Records of 80 bytes of value 0, each taken literally after a 0.

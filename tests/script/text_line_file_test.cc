@@ -227,16 +227,7 @@ TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
   std::filesystem::create_directory(dir.path() / "DIR.CFG");
   file.name().Assign("DIR.CFG");
   file.OpenInput();
-#ifdef _WIN32
-  EXPECT_EQ(file.status().First(), '9') << "Windows opens no directory as a file";
-#else
-  ASSERT_EQ(file.status().Code(), "00");
-  file.ReadNextLine();
-  EXPECT_EQ(file.status().First(), '9') << "a failed read";
-  EXPECT_EQ(file.record(), LineRecord{});
-  file.ReadNextLine();
-  EXPECT_EQ(file.status().Code(), "10") << "the read after a failure ends the file";
-#endif
+  EXPECT_EQ(file.status().First(), '9') << "a folder is not opened as a file";
 
   file.name().Assign("");
   file.OpenInput();
