@@ -118,10 +118,13 @@ class InputFile {
   std::uint64_t size_ = 0;
 };
 
-// Output goes to a temporary file beside the target, created exclusively;
-// Commit() flushes it and renames it over the target. Until then, and when
-// anything fails, the target keeps what it held. A file not committed is
-// removed.
+// Output goes to a temporary file beside the target, created exclusively
+// with the target's permission bits; Commit() puts it on disk and renames
+// it over the target. Until then, and when anything fails, the target keeps
+// what it held. A file not committed is removed. A target the user may not
+// write is kept: Open() fails. When the folder refuses the temporary file
+// but the target is a regular file the user may write, everything written
+// is held until Commit() and then written over the target in place.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -131,17 +134,24 @@ class ReplacementFile {
 
   // 0 or an errno value.
   int Open(const Directory& directory, const std::string& name);
-  bool is_open() const { return fd_.valid(); }
+  bool is_open() const { return mode_ != Mode::kClosed; }
+  // Whether the last Open() failed because the folder refused the
+  // temporary file (and the target could not be written in place).
+  bool folder_refused() const { return folder_refused_; }
   // Buffers `bytes`; 0, or the errno value of a failed write of the buffer.
   int Write(std::string_view bytes);
-  // Writes what is buffered, closes and renames over the target.
+  // Writes what is buffered, puts it on disk and puts it in place.
   int Commit();
   // Drops the temporary file; the target is untouched.
   void Discard() noexcept;
 
  private:
+  enum class Mode { kClosed, kReplacing, kInPlace };
+
   int Flush();
 
+  Mode mode_ = Mode::kClosed;
+  bool folder_refused_ = false;
   FileDescriptor fd_;
   Directory directory_ = Directory::Current();
   std::string target_;

@@ -64,6 +64,16 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+int SyncFile(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // EINVAL: a file system that has no such thing as putting a file on
+    // disk; there is nothing more to be done for it.
+    return errno == EINVAL ? 0 : errno;
+  }
+  return 0;
+}
+
 Directory Directory::Current() { return Directory(AT_FDCWD); }
 
 int FileDescriptor::Reset() noexcept {
@@ -99,9 +109,39 @@ int InputFile::Refill() {
   }
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name) {
-  return ::openat(directory.fd(), name.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+ReplacedFile InspectReplaced(const Directory& directory, const std::string& name) {
+  ReplacedFile replaced;
+  struct stat status;
+  if (::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return replaced;
+  }
+  replaced.regular = true;
+  replaced.permissions = static_cast<int>(status.st_mode & 0777);
+  // As access(2): what the user may do, whatever the program's own rights.
+  if (::faccessat(directory.fd(), name.c_str(), W_OK, 0) != 0) replaced.write_error = errno;
+  return replaced;
+}
+
+int CreateExclusive(const Directory& directory, const std::string& name, int permissions) {
+  const auto mode = static_cast<mode_t>(permissions < 0 ? 0666 : permissions);
+  const int fd = ::openat(directory.fd(), name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+  // The umask is for new files: a replacement takes the old bits whole.
+  // Not where the file system keeps no modes (FAT): the file is still good.
+  if (fd >= 0 && permissions >= 0) static_cast<void>(::fchmod(fd, mode));
+  return fd;
+}
+
+int OpenInPlace(const Directory& directory, const std::string& name) {
+  const int fd = ::openat(directory.fd(), name.c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status;
+  int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
+  if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0) error = ClearNonBlocking(fd);
+  return error == 0 ? fd : FailWith(fd, error);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {

@@ -41,6 +41,8 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
+
 namespace {
 
 // The errno value the C runtime would give for a failure of the Windows
@@ -127,9 +129,18 @@ int InputFile::Refill() {
   return kError;
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name) {
+// Nothing is kept: Windows has no POSIX modes, and its read-only
+// attribute is not looked at yet.
+ReplacedFile InspectReplaced(const Directory&, const std::string&) { return {}; }
+
+int CreateExclusive(const Directory& directory, const std::string& name, int) {
   return ::_wopen(PathOf(directory.path(), name).c_str(),
                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int OpenInPlace(const Directory& directory, const std::string& name) {
+  return ::_wopen(PathOf(directory.path(), name).c_str(),
+                  _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
