@@ -45,13 +45,16 @@ void InputFile::Close() {
 }
 
 std::size_t InputFile::Read(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    if (position_ == filled_ && Refill() < 0) break;
-    const std::size_t take = std::min(out.size() - done, filled_ - position_);
-    std::memcpy(out.data() + done, buffer_.get() + position_, take);
-    position_ += take;
-    done += take;
+  std::size_t done = std::min(out.size(), filled_ - position_);
+  if (done > 0) std::memcpy(out.data(), buffer_.get() + position_, done);
+  position_ += done;
+  while (done < out.size() && fd_.valid()) {
+    const std::ptrdiff_t n = ReadSome(fd_.get(), out.subspan(done));
+    if (n <= 0) {
+      if (n < 0) error_ = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
   }
   return done;
 }

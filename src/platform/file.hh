@@ -102,8 +102,9 @@ class InputFile {
     if (b >= 0) Skip();
     return b;
   }
-  // Fills `out` as far as the file goes; returns the bytes read. A failure
-  // leaves error() set.
+  // Fills `out` as far as the file goes; returns the bytes read. What is not
+  // buffered is read straight into `out`, so the file gives no more bytes
+  // than asked for. A failure leaves error() set.
   std::size_t Read(std::span<std::uint8_t> out);
   int error() const { return error_; }
 

@@ -3,6 +3,8 @@
 // each platform's file source provides for them.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,9 @@ struct ReplacedFile {
 
 // Per platform: writes all of `bytes` to `fd`; 0 or an errno value.
 int WriteAll(int fd, std::string_view bytes);
+// Per platform: reads what comes next into `into`, at most its size; the
+// bytes read, 0 at the end, or -1 with errno set.
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into);
 // Per platform: puts what was written to `fd` on disk; 0 or an errno value.
 int SyncFile(int fd);
 // Per platform: what of `name` a replacement keeps.

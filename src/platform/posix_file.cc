@@ -64,6 +64,13 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into.data(), into.size());
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 int SyncFile(int fd) {
   while (::fsync(fd) != 0) {
     if (errno == EINTR) continue;

@@ -23,7 +23,7 @@
 namespace vortelin {
 namespace {
 
-constexpr std::size_t kLargestWrite = INT_MAX;
+constexpr std::size_t kLargestTransfer = INT_MAX;
 
 std::filesystem::path PathOf(const std::filesystem::path& directory, const std::string& name) {
   return directory.empty() ? std::filesystem::path(name) : directory / name;
@@ -33,12 +33,16 @@ std::filesystem::path PathOf(const std::filesystem::path& directory, const std::
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kLargestWrite));
+    const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kLargestTransfer));
     const int n = ::_write(fd, bytes.data(), chunk);
     if (n < 0) return errno;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
+  return ::_read(fd, into.data(), static_cast<unsigned>(std::min(into.size(), kLargestTransfer)));
 }
 
 int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
