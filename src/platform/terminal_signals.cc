@@ -36,15 +36,35 @@ std::atomic<int> g_emergency_kitty{0};
 constexpr std::array kRecordedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                          SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t kHandledCount =
-    kRecordedSignals.size() + kIgnoredSignals.size() + kFatalSignals.size();
+// Every other signal whose default action ends the process (but SIGKILL):
+// each restores the terminal on the way down. The real-time signals, whose
+// numbers are known only at run time, are added to these.
+constexpr int kFatalSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,  // SIGIO on Linux
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef __linux__
+    SIGPWR,  // ignored by default elsewhere
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
 struct Previous {
   int signal = 0;
   struct sigaction action {};
 };
-std::array<Previous, kHandledCount> g_previous;
+// One slot per signal number at most.
+std::array<Previous, NSIG> g_previous;
 
 // A fatal signal from a stack overflow needs a stack of its own.
 constexpr std::size_t kAlternateStackSize = 64 * 1024;
@@ -135,6 +155,10 @@ TerminalSignals::TerminalSignals() {
 
   std::size_t slot = 0;
   auto install = [&slot](int signal, void (*handler)(int), int flags) {
+    // Some numbers have two names (SIGPWR and SIGLOST on some systems).
+    for (std::size_t i = 0; i < slot; ++i) {
+      if (g_previous[i].signal == signal) return;
+    }
     Previous& previous = g_previous[slot++];
     previous.signal = signal;
     ::sigaction(signal, nullptr, &previous.action);
@@ -150,6 +174,11 @@ TerminalSignals::TerminalSignals() {
   for (const int signal : kRecordedSignals) install(signal, OnRecordedSignal, SA_RESTART);
   for (const int signal : kIgnoredSignals) install(signal, SIG_IGN, 0);
   for (const int signal : kFatalSignals) install(signal, OnFatalSignal, SA_ONSTACK);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    install(signal, OnFatalSignal, SA_ONSTACK);
+  }
+#endif
 }
 
 TerminalSignals::~TerminalSignals() {
