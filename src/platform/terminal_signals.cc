@@ -163,8 +163,11 @@ TerminalSignals::TerminalSignals() {
     previous.signal = signal;
     ::sigaction(signal, nullptr, &previous.action);
     // Without job control (SIGTSTP ignored when we started) nobody could
-    // continue a stopped process.
-    if (signal == SIGTSTP && previous.action.sa_handler == SIG_IGN) return;
+    // continue a stopped process. A signal the caller ignores does not end
+    // the process either, and must not start to.
+    if ((signal == SIGTSTP || handler == OnFatalSignal) && previous.action.sa_handler == SIG_IGN) {
+      return;
+    }
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;

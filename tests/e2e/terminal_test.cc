@@ -198,6 +198,19 @@ TEST_P(FatalSignalTest, StillGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalTest, ::testing::ValuesIn(FatalSignals()),
                          [](const auto& test) { return test.param.name; });
 
+// One that the caller ignores ends nothing, as it would not without the
+// restore: the menu goes on.
+TEST_F(VortelinTest, FatalSignalThatTheCallerIgnoresStaysIgnored) {
+  PtySession& session =
+      StartCommand({"/bin/sh", "-c", "trap '' USR1 ALRM; exec \"$0\"", VORTELIN_BINARY});
+  ASSERT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
+  session.Signal(SIGUSR1);
+  session.Signal(SIGALRM);
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
+}
+
 struct InputCase {
   const char* name;
   std::string shell;  // runs the program as "$0"
