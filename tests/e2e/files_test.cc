@@ -182,8 +182,8 @@ TEST_P(ScriptKindTest, QuitWritesTheScriptAsTheFileAndFolderAllow) {
   std::string listing = dir_.Listing();
   if (kind.status == 0 && !dir_.Exists("VESK.BAT")) listing = "VESK.BAT " + listing;
   if (kind.folder == Folder::kReadOnly) fs::permissions(dir_.path(), fs::perms(0555));
-  const mode_t umask = ::umask(0);
-  ::umask(umask);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
 
   PtySession& session = StartAtMenuAsRunner();
   session.Type("Q");
@@ -197,7 +197,7 @@ TEST_P(ScriptKindTest, QuitWritesTheScriptAsTheFileAndFolderAllow) {
   EXPECT_EQ(fs::symlink_status(script).type(), kind.type);
   const struct stat after = Status(script);
   if (kind.type == fs::file_type::regular) {
-    const int mode = kind.mode == kNewFileMode ? static_cast<int>(0666 & ~umask) : kind.mode;
+    const int mode = kind.mode == kNewFileMode ? static_cast<int>(0666 & ~mask) : kind.mode;
     EXPECT_EQ(after.st_mode & 07777, static_cast<mode_t>(mode)) << std::oct << after.st_mode;
   }
   if (kind.afterwards == Afterwards::kSameFile) {
