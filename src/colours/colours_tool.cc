@@ -1,6 +1,7 @@
 #include "colours/colours_tool.hh"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
+#include "platform/file_io.hh"
 #include "platform/whole_file.hh"
 
 namespace vortelin {
@@ -28,7 +30,9 @@ constexpr std::string_view kHelp =
     "VORTELIN.SCR, the 2000 attribute bytes that colour vortelin's menu, and back.\n"
     "\n"
     "  build PICTURE [FILE]  writes the colour file, VORTELIN.SCR by default, whole\n"
-    "                        or not at all: a faulty picture writes nothing\n"
+    "                        or not at all: a faulty picture writes nothing; a\n"
+    "                        device, a FIFO or a link is written straight through,\n"
+    "                        and - is standard output\n"
     "  text [FILE]           prints the picture of a colour file, VORTELIN.SCR by\n"
     "                        default; build it back after editing\n"
     "  preview [FILE]        shows vortelin's menu in the colours of a colour file,\n"
@@ -57,8 +61,35 @@ constexpr std::string_view kHelp =
     "written, 2 a usage error, 150 a preview ended by Ctrl+C or a signal.\n";
 
 constexpr std::string_view kDefaultColourFile = "VORTELIN.SCR";
+// As an output of build.
+constexpr std::string_view kStandardOutput = "-";
 
-// Writes `bytes` as `path`, whole or not at all; 0 or an errno value.
+// Why `path` cannot be read, after "cannot read PATH: ".
+std::string ReadFailure(int error) {
+  return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+}
+
+// Anything but a regular file, opened and written as a shell's
+// redirection would: a device stays a device, a FIFO gets the bytes, a
+// link is followed. 0 or an errno value.
+int WriteStraightThrough(const Directory& directory, const std::string& name,
+                         std::string_view bytes) {
+  FileDescriptor file(::openat(directory.fd(), name.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!file.valid()) return errno;
+  int error = WriteAll(file.get(), bytes);
+  // A regular file behind a link goes on disk as a replacement does.
+  struct stat status;
+  if (error == 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    error = SyncFile(file.get());
+  }
+  if (const int close_error = file.Reset(); error == 0) error = close_error;
+  return error;
+}
+
+// Writes `bytes` as `path`: a regular file, or a name not there yet, is
+// replaced whole or not at all; anything else but a folder is written
+// straight through. 0 or an errno value.
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
   const std::size_t slash = path.rfind('/');
   FileDescriptor folder;
@@ -71,6 +102,12 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
     folder = FileDescriptor(fd);
     directory = Directory(fd);
     name = path.substr(slash + 1);
+  }
+  struct stat status;
+  if (!name.empty() &&
+      ::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    return S_ISDIR(status.st_mode) ? EISDIR : WriteStraightThrough(directory, name, bytes);
   }
   ReplacementFile file;
   if (const int error = file.Open(directory, name); error != 0) return error;
@@ -88,11 +125,11 @@ int UsageError(std::ostream& err, const std::string& message) {
   return kToolUsage;
 }
 
-int Build(const std::string& picture_path, const std::string& output_path, std::ostream& err,
-          const Directory& base) {
+int Build(const std::string& picture_path, const std::string& output_path, std::ostream& out,
+          std::ostream& err, const Directory& base) {
   std::string text;
   if (const int error = ReadWholeFile(base, picture_path, text); error != 0) {
-    return Fail(err, "cannot read " + picture_path + ": " + std::strerror(error));
+    return Fail(err, "cannot read " + picture_path + ": " + ReadFailure(error));
   }
   const auto parsed = ParseColourPicture(text);
   if (const auto* fault = std::get_if<PictureError>(&parsed)) {
@@ -101,33 +138,49 @@ int Build(const std::string& picture_path, const std::string& output_path, std::
   }
   const ColourMap& map = std::get<ColourMap>(parsed);
   const std::string_view bytes(reinterpret_cast<const char*>(map.data()), map.size());
+  if (output_path == kStandardOutput) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out ? kToolOk : Fail(err, "cannot write the colour file to standard output");
+  }
   if (const int error = WriteWholeFile(base, output_path, bytes); error != 0) {
     return Fail(err, "cannot write " + output_path + ": " + std::strerror(error));
   }
   return kToolOk;
 }
 
-// Reads a colour file as vortelin does: the first 2000 bytes, and 0x20 for
-// the cells a short file does not reach. False after a message on `err`.
+// A colour file as vortelin reads it: the first 2000 bytes, no more read,
+// and 0x20 for the cells a short file does not reach.
+struct ColourFileRead {
+  ColourMap map = InitialColourMap();
+  std::size_t read = 0;     // bytes of the file in `map`
+  std::uint64_t size = 0;   // of the whole file
+};
+
+// False after a message on `err`.
 bool ReadColourFile(const std::string& path, const Directory& base, std::ostream& err,
-                    std::string& bytes, ColourMap& map) {
-  if (const int error = ReadWholeFile(base, path, bytes); error != 0) {
-    Fail(err, "cannot read " + path + ": " + std::strerror(error));
+                    ColourFileRead& colours) {
+  InputFile file;
+  if (const int error = file.Open(base, path); error != 0) {
+    Fail(err, "cannot read " + path + ": " + ReadFailure(error));
     return false;
   }
-  if (bytes.empty()) {
+  colours.read = file.Read(colours.map);
+  if (file.error() != 0) {
+    Fail(err, "cannot read " + path + ": " + std::strerror(file.error()));
+    return false;
+  }
+  if (colours.read == 0) {
     Fail(err, path + " is empty; vortelin shows its missing-file notice for it");
     return false;
   }
-  map = InitialColourMap();
-  std::copy_n(bytes.begin(), std::min(bytes.size(), map.size()), map.begin());
+  colours.size = std::max<std::uint64_t>(file.size(), colours.read);
   return true;
 }
 
 int Text(const std::string& path, std::ostream& out, std::ostream& err, const Directory& base) {
-  std::string bytes;
-  ColourMap map;
-  if (!ReadColourFile(path, base, err, bytes, map)) return kToolFailed;
+  ColourFileRead colours;
+  if (!ReadColourFile(path, base, err, colours)) return kToolFailed;
+  const ColourMap& map = colours.map;
 
   std::vector<std::string> notes = {
       "Colours of " + path + " as a picture: 25 rows of 80 cell letters, one",
@@ -135,16 +188,16 @@ int Text(const std::string& path, std::ostream& out, std::ostream& err, const Di
       "After editing, turn it back with",
       "  vortelin-colours build PICTURE " + path,
   };
-  if (bytes.size() < map.size()) {
-    const ScreenPosition next = ScreenPosition::FromCell(static_cast<int>(bytes.size()));
+  if (colours.read < map.size()) {
+    const ScreenPosition next = ScreenPosition::FromCell(static_cast<int>(colours.read));
     notes.push_back("");
-    notes.push_back("The file holds only " + std::to_string(bytes.size()) +
+    notes.push_back("The file holds only " + std::to_string(colours.read) +
                     " bytes. vortelin shows the cells after them, from row " +
                     std::to_string(next.Row()) + " column " + std::to_string(next.Column()) + ",");
     notes.push_back("in 0x20, black on green, and so does this picture.");
-  } else if (bytes.size() > map.size()) {
+  } else if (colours.size > map.size()) {
     notes.push_back("");
-    notes.push_back("The file holds " + std::to_string(bytes.size()) +
+    notes.push_back("The file holds " + std::to_string(colours.size) +
                     " bytes; vortelin reads the first 2000, and so does this picture.");
   }
   out << FormatColourPicture(map, notes);
@@ -153,11 +206,10 @@ int Text(const std::string& path, std::ostream& out, std::ostream& err, const Di
 
 int Preview(const std::string& path, std::ostream& err, const Directory& base,
             const ScreenPreview& preview) {
-  std::string bytes;
-  ColourMap map;
-  if (!ReadColourFile(path, base, err, bytes, map)) return kToolFailed;
+  ColourFileRead colours;
+  if (!ReadColourFile(path, base, err, colours)) return kToolFailed;
   err.flush();
-  return preview(MenuPreview(map));
+  return preview(MenuPreview(colours.map));
 }
 
 }  // namespace
@@ -188,7 +240,7 @@ int RunColoursTool(std::span<const std::string> args, std::ostream& out, std::os
     if (operands.size() < 2) return UsageError(err, "build needs a picture");
     if (operands.size() > 3) return UsageError(err, "too many arguments for build");
     return Build(operands[1], operands.size() == 3 ? operands[2] : std::string(kDefaultColourFile),
-                 err, base);
+                 out, err, base);
   }
   if (command == "text") {
     if (operands.size() > 2) return UsageError(err, "too many arguments for text");

@@ -129,9 +129,11 @@ class MenuRun {
     const int error = script.End(comm_directory_);
     display_.Show(screen_);
     if (error != 0) {
+      // The folder is named where it refused the script, as the file
+      // itself may be writable.
       return {kExitScriptNotWritten,
               std::string("vortelin: cannot write ") + std::string(kScriptFileName) + ": " +
-                  std::strerror(error)};
+                  (line_file_.folder_refused() ? "this folder: " : "") + std::strerror(error)};
     }
     return {kExitNormal, {}};
   }

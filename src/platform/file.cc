@@ -41,52 +41,93 @@ void InputFile::Close() {
   fd_.Reset();
   position_ = filled_ = 0;
   error_ = 0;
+  size_ = 0;
 }
 
 std::size_t InputFile::Read(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    if (position_ == filled_ && Refill() < 0) break;
-    const std::size_t take = std::min(out.size() - done, filled_ - position_);
-    std::memcpy(out.data() + done, buffer_.get() + position_, take);
-    position_ += take;
-    done += take;
+  std::size_t done = std::min(out.size(), filled_ - position_);
+  if (done > 0) std::memcpy(out.data(), buffer_.get() + position_, done);
+  position_ += done;
+  while (done < out.size() && fd_.valid()) {
+    const std::ptrdiff_t n = ReadSome(fd_.get(), out.subspan(done));
+    if (n <= 0) {
+      if (n < 0) error_ = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
   }
   return done;
 }
 
 int ReplacementFile::Open(const Directory& directory, const std::string& name) {
   Discard();
+  folder_refused_ = false;
   if (name.empty()) return ENOENT;
+  const ReplacedFile replaced = InspectReplaced(directory, name);
+  if (replaced.write_error != 0) return replaced.write_error;
+  directory_ = directory;
+  target_ = name;
   // A fresh name that nothing else can have placed, created exclusively so
   // that a planted link is never followed.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = TemporaryName(name);
-    const int fd = CreateExclusive(directory, temporary);
+    const int fd = CreateExclusive(directory, temporary, replaced.permissions);
+    const int error = errno;
     if (fd >= 0) {
       fd_ = FileDescriptor(fd);
-      directory_ = directory;
-      target_ = name;
       temporary_ = std::move(temporary);
-      buffer_.clear();
+      mode_ = Mode::kReplacing;
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    if (error == EEXIST) continue;
+    // A folder that takes no new file may still hold a target we may
+    // write. It is written at Commit() only, so that an interrupt or a
+    // failure before leaves it whole.
+    if ((error == EACCES || error == EPERM) && replaced.regular) {
+      mode_ = Mode::kInPlace;
+      return 0;
+    }
+    folder_refused_ = true;
+    return error;
   }
+  folder_refused_ = true;
   return EEXIST;
 }
 
+namespace {
+
+// Truncate, write, put on disk: 0 or an errno value.
+int WriteInPlace(const Directory& directory, const std::string& name, std::string_view bytes) {
+  FileDescriptor file(OpenInPlace(directory, name));
+  if (!file.valid()) return errno;
+  int error = WriteAll(file.get(), bytes);
+  if (error == 0) error = SyncFile(file.get());
+  if (const int close_error = file.Reset(); error == 0) error = close_error;
+  return error;
+}
+
+}  // namespace
+
 int ReplacementFile::Commit() {
-  if (!fd_.valid()) return EBADF;
-  int error = Flush();
-  if (const int close_error = fd_.Reset(); error == 0) error = close_error;
-  if (error == 0) error = RenameOver(directory_, temporary_, target_);
-  if (error != 0) {
-    Discard();
-    return error;
+  int error = 0;
+  switch (mode_) {
+    case Mode::kClosed:
+      return EBADF;
+    case Mode::kReplacing:
+      error = Flush();
+      // On disk before the rename: after a crash the target is then the
+      // old file or the new one, never an empty one.
+      if (error == 0) error = SyncFile(fd_.get());
+      if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+      if (error == 0) error = RenameOver(directory_, temporary_, target_);
+      if (error == 0) temporary_.clear();
+      break;
+    case Mode::kInPlace:
+      error = WriteInPlace(directory_, target_, buffer_);
+      break;
   }
-  temporary_.clear();
-  return 0;
+  Discard();
+  return error;
 }
 
 void ReplacementFile::Discard() noexcept {
@@ -96,12 +137,14 @@ void ReplacementFile::Discard() noexcept {
     temporary_.clear();
   }
   buffer_.clear();
+  mode_ = Mode::kClosed;
 }
 
 int ReplacementFile::Write(std::string_view bytes) {
-  if (!fd_.valid()) return EBADF;
+  if (mode_ == Mode::kClosed) return EBADF;
   buffer_.append(bytes);
-  return buffer_.size() >= kOutputFlushSize ? Flush() : 0;
+  // In place, nothing may be written before Commit().
+  return mode_ == Mode::kReplacing && buffer_.size() >= kOutputFlushSize ? Flush() : 0;
 }
 
 int ReplacementFile::Flush() {

@@ -1,7 +1,8 @@
 #pragma once
-// Files in one directory: buffered reading of an existing file, and
-// writing a file that replaces its target whole or not at all.
+// Files in one directory: buffered reading of an existing regular file,
+// and writing a file that replaces its target whole or not at all.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,10 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// What InputFile::Open gives for a name that is there but is neither a
+// regular file nor a folder (EISDIR): a FIFO, a device, a socket.
+inline constexpr int kNotRegularFile = EINVAL;
+
 // Read-only, buffered. Every operation reports failure as an errno value.
 class InputFile {
  public:
@@ -65,10 +70,14 @@ class InputFile {
 
   InputFile();
 
-  // Opens an existing file for reading; 0 or an errno value.
+  // Opens an existing regular file for reading; 0 or an errno value. Any
+  // other kind of file is refused: a FIFO would hold up the open or the
+  // reads, a device might never end.
   int Open(const Directory& directory, const std::string& name);
   void Close();
   bool is_open() const { return fd_.valid(); }
+  // The size of the file when it was opened.
+  std::uint64_t size() const { return size_; }
 
   // The next byte without taking it: 0-255, kEnd or kError.
   int Peek() {
@@ -93,8 +102,9 @@ class InputFile {
     if (b >= 0) Skip();
     return b;
   }
-  // Fills `out` as far as the file goes; returns the bytes read. A failure
-  // leaves error() set.
+  // Fills `out` as far as the file goes; returns the bytes read. What is not
+  // buffered is read straight into `out`, so the file gives no more bytes
+  // than asked for. A failure leaves error() set.
   std::size_t Read(std::span<std::uint8_t> out);
   int error() const { return error_; }
 
@@ -106,12 +116,16 @@ class InputFile {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   int error_ = 0;
+  std::uint64_t size_ = 0;
 };
 
-// Output goes to a temporary file beside the target, created exclusively;
-// Commit() flushes it and renames it over the target. Until then, and when
-// anything fails, the target keeps what it held. A file not committed is
-// removed.
+// Output goes to a temporary file beside the target, created exclusively
+// with the target's permission bits; Commit() puts it on disk and renames
+// it over the target. Until then, and when anything fails, the target keeps
+// what it held. A file not committed is removed. A target the user may not
+// write is kept: Open() fails. When the folder refuses the temporary file
+// but the target is a regular file the user may write, everything written
+// is held until Commit() and then written over the target in place.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -121,17 +135,24 @@ class ReplacementFile {
 
   // 0 or an errno value.
   int Open(const Directory& directory, const std::string& name);
-  bool is_open() const { return fd_.valid(); }
+  bool is_open() const { return mode_ != Mode::kClosed; }
+  // Whether the last Open() failed because the folder refused the
+  // temporary file (and the target could not be written in place).
+  bool folder_refused() const { return folder_refused_; }
   // Buffers `bytes`; 0, or the errno value of a failed write of the buffer.
   int Write(std::string_view bytes);
-  // Writes what is buffered, closes and renames over the target.
+  // Writes what is buffered, puts it on disk and puts it in place.
   int Commit();
   // Drops the temporary file; the target is untouched.
   void Discard() noexcept;
 
  private:
+  enum class Mode { kClosed, kReplacing, kInPlace };
+
   int Flush();
 
+  Mode mode_ = Mode::kClosed;
+  bool folder_refused_ = false;
   FileDescriptor fd_;
   Directory directory_ = Directory::Current();
   std::string target_;

@@ -3,6 +3,8 @@
 // each platform's file source provides for them.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,11 +15,33 @@ inline constexpr std::size_t kOutputFlushSize = 64 * 1024;
 
 class Directory;
 
+// What stands where a replacement is to go, as far as it is kept.
+struct ReplacedFile {
+  // A regular file (a link is replaced itself, so it never counts).
+  bool regular = false;
+  // Its permission bits, which the replacement takes; -1 for a new file,
+  // which gets the usual mode less the umask.
+  int permissions = -1;
+  // 0, or why the user may not write it: such a file stays as it is.
+  int write_error = 0;
+};
+
 // Per platform: writes all of `bytes` to `fd`; 0 or an errno value.
 int WriteAll(int fd, std::string_view bytes);
+// Per platform: reads what comes next into `into`, at most its size; the
+// bytes read, 0 at the end, or -1 with errno set.
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into);
+// Per platform: puts what was written to `fd` on disk; 0 or an errno value.
+int SyncFile(int fd);
+// Per platform: what of `name` a replacement keeps.
+ReplacedFile InspectReplaced(const Directory& directory, const std::string& name);
 // Per platform: creates `name` for writing, failing if anything (a link
-// included) is already there; the descriptor, or -1 with errno set.
-int CreateExclusive(const Directory& directory, const std::string& name);
+// included) is already there, with `permissions` as ReplacedFile has them;
+// the descriptor, or -1 with errno set.
+int CreateExclusive(const Directory& directory, const std::string& name, int permissions);
+// Per platform: opens the regular file `name`, never through a link, for
+// writing over it, and empties it; the descriptor, or -1 with errno set.
+int OpenInPlace(const Directory& directory, const std::string& name);
 // Per platform: puts `from` in the place of `to`; 0 or an errno value.
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to);
 // Per platform: removes `name`, quietly.

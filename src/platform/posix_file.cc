@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,48 @@
 
 namespace vortelin {
 
+namespace {
+
+// 0 for a regular file, else the errno value InputFile::Open gives.
+int RegularOrError(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return 0;
+  return S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
+}
+
+// The descriptor, or -1 with `error` set.
+int FailWith(int fd, int error) {
+  if (fd >= 0) ::close(fd);
+  errno = error;
+  return -1;
+}
+
+// Opened with O_NONBLOCK, so that a FIFO swapped in after a check cannot
+// hold up the open; the descriptor's own type decides, and then the flag
+// is cleared again.
+int ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+// Opens `name` for reading if it is a regular file: the descriptor, or -1
+// with errno set. Anything else is not even opened where that can be
+// seen first, since an open can act on a device (a serial line raises DTR).
+int OpenRegularFile(int directory, const char* name, std::uint64_t& size) {
+  struct stat status;
+  if (::fstatat(directory, name, &status, 0) != 0) return -1;
+  if (const int error = RegularOrError(status); error != 0) return FailWith(-1, error);
+  const int fd = ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
+  if (error == 0) error = ClearNonBlocking(fd);
+  if (error != 0) return FailWith(fd, error);
+  size = static_cast<std::uint64_t>(status.st_size);
+  return fd;
+}
+
+}  // namespace
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -18,6 +61,23 @@ int WriteAll(int fd, std::string_view bytes) {
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into.data(), into.size());
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+int SyncFile(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // EINVAL: a file system that has no such thing as putting a file on
+    // disk; there is nothing more to be done for it.
+    return errno == EINVAL ? 0 : errno;
   }
   return 0;
 }
@@ -36,8 +96,8 @@ namespace {
 
 // The PC finds a file whatever the case of its name: the name as given,
 // then (VORTELIN.CFG written by hand as vortelin.cfg) all in lower case.
-int OpenCaseBlind(const Directory& directory, const std::string& name, int flags) {
-  const int fd = ::openat(directory.fd(), name.c_str(), flags);
+int OpenCaseBlind(const Directory& directory, const std::string& name, std::uint64_t& size) {
+  const int fd = OpenRegularFile(directory.fd(), name.c_str(), size);
   if (fd >= 0 || errno != ENOENT) return fd;
   // The file's own name: the folders of a path stay as written.
   std::string lower = name;
@@ -46,7 +106,7 @@ int OpenCaseBlind(const Directory& directory, const std::string& name, int flags
     if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
   }
   if (lower == name) return fd;
-  return ::openat(directory.fd(), lower.c_str(), flags);
+  return OpenRegularFile(directory.fd(), lower.c_str(), size);
 }
 
 }  // namespace
@@ -54,7 +114,7 @@ int OpenCaseBlind(const Directory& directory, const std::string& name, int flags
 int InputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
-  const int fd = OpenCaseBlind(directory, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenCaseBlind(directory, name, size_);
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
   return 0;
@@ -76,9 +136,39 @@ int InputFile::Refill() {
   }
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name) {
-  return ::openat(directory.fd(), name.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+ReplacedFile InspectReplaced(const Directory& directory, const std::string& name) {
+  ReplacedFile replaced;
+  struct stat status;
+  if (::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return replaced;
+  }
+  replaced.regular = true;
+  replaced.permissions = static_cast<int>(status.st_mode & 0777);
+  // As access(2): what the user may do, whatever the program's own rights.
+  if (::faccessat(directory.fd(), name.c_str(), W_OK, 0) != 0) replaced.write_error = errno;
+  return replaced;
+}
+
+int CreateExclusive(const Directory& directory, const std::string& name, int permissions) {
+  const auto mode = static_cast<mode_t>(permissions < 0 ? 0666 : permissions);
+  const int fd = ::openat(directory.fd(), name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+  // The umask is for new files: a replacement takes the old bits whole.
+  // Not where the file system keeps no modes (FAT): the file is still good.
+  if (fd >= 0 && permissions >= 0) static_cast<void>(::fchmod(fd, mode));
+  return fd;
+}
+
+int OpenInPlace(const Directory& directory, const std::string& name) {
+  const int fd = ::openat(directory.fd(), name.c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status;
+  int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
+  if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0) error = ClearNonBlocking(fd);
+  return error == 0 ? fd : FailWith(fd, error);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {

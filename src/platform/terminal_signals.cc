@@ -40,15 +40,35 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 constexpr std::array kRecordedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                          SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t kHandledCount =
-    kRecordedSignals.size() + kIgnoredSignals.size() + kFatalSignals.size();
+// Every other signal whose default action ends the process (but SIGKILL):
+// each restores the terminal on the way down. The real-time signals, whose
+// numbers are known only at run time, are added to these.
+constexpr int kFatalSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,  // SIGIO on Linux
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef __linux__
+    SIGPWR,  // ignored by default elsewhere
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
 struct Previous {
   int signal = 0;
   struct sigaction action {};
 };
-std::array<Previous, kHandledCount> g_previous;
+// One slot per signal number at most.
+std::array<Previous, NSIG> g_previous;
 
 // A fatal signal from a stack overflow needs a stack of its own.
 constexpr std::size_t kAlternateStackSize = 64 * 1024;
@@ -140,12 +160,19 @@ TerminalSignals::TerminalSignals() {
 
   std::size_t slot = 0;
   auto install = [&slot](int signal, void (*handler)(int), int flags) {
+    // Some numbers have two names (SIGPWR and SIGLOST on some systems).
+    for (std::size_t i = 0; i < slot; ++i) {
+      if (g_previous[i].signal == signal) return;
+    }
     Previous& previous = g_previous[slot++];
     previous.signal = signal;
     ::sigaction(signal, nullptr, &previous.action);
     // Without job control (SIGTSTP ignored when we started) nobody could
-    // continue a stopped process.
-    if (signal == SIGTSTP && previous.action.sa_handler == SIG_IGN) return;
+    // continue a stopped process. A signal the caller ignores does not end
+    // the process either, and must not start to.
+    if ((signal == SIGTSTP || handler == OnFatalSignal) && previous.action.sa_handler == SIG_IGN) {
+      return;
+    }
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
@@ -155,6 +182,11 @@ TerminalSignals::TerminalSignals() {
   for (const int signal : kRecordedSignals) install(signal, OnRecordedSignal, SA_RESTART);
   for (const int signal : kIgnoredSignals) install(signal, SIG_IGN, 0);
   for (const int signal : kFatalSignals) install(signal, OnFatalSignal, SA_ONSTACK);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    install(signal, OnFatalSignal, SA_ONSTACK);
+  }
+#endif
 }
 
 TerminalSignals::~TerminalSignals() {

@@ -1,8 +1,9 @@
 #pragma once
 // Signals while the terminal is taken over. Handlers only record what came
 // and wake the key wait through a self-pipe; the terminal layer acts on the
-// records in the program's own flow. Fatal signals restore the terminal on
-// the way down.
+// records in the program's own flow. Every other signal that would end the
+// process restores the terminal on the way down, and then ends it as it
+// would have.
 
 #include <termios.h>
 

@@ -23,7 +23,7 @@
 namespace vortelin {
 namespace {
 
-constexpr std::size_t kLargestWrite = INT_MAX;
+constexpr std::size_t kLargestTransfer = INT_MAX;
 
 std::filesystem::path PathOf(const std::filesystem::path& directory, const std::string& name) {
   return directory.empty() ? std::filesystem::path(name) : directory / name;
@@ -33,13 +33,19 @@ std::filesystem::path PathOf(const std::filesystem::path& directory, const std::
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kLargestWrite));
+    const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kLargestTransfer));
     const int n = ::_write(fd, bytes.data(), chunk);
     if (n < 0) return errno;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
 }
+
+std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
+  return ::_read(fd, into.data(), static_cast<unsigned>(std::min(into.size(), kLargestTransfer)));
+}
+
+int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 
 namespace {
 
@@ -99,6 +105,18 @@ int InputFile::Open(const Directory& directory, const std::string& name) {
   const int fd = ::_wopen(PathOf(directory.path(), name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return errno;
   fd_ = FileDescriptor(fd);
+  // A device name (NUL, CON, COM1) opens too; only a regular file is read.
+  struct _stat64 status;
+  if (::_fstat64(fd, &status) != 0) {
+    const int error = errno;
+    Close();
+    return error;
+  }
+  if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+    Close();
+    return (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : kNotRegularFile;
+  }
+  size_ = static_cast<std::uint64_t>(status.st_size);
   return 0;
 }
 
@@ -115,9 +133,18 @@ int InputFile::Refill() {
   return kError;
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name) {
+// Nothing is kept: Windows has no POSIX modes, and its read-only
+// attribute is not looked at yet.
+ReplacedFile InspectReplaced(const Directory&, const std::string&) { return {}; }
+
+int CreateExclusive(const Directory& directory, const std::string& name, int) {
   return ::_wopen(PathOf(directory.path(), name).c_str(),
                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int OpenInPlace(const Directory& directory, const std::string& name) {
+  return ::_wopen(PathOf(directory.path(), name).c_str(),
+                  _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {

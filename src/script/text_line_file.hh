@@ -34,6 +34,9 @@ class TextLineFile {
   FileStatus status() const { return status_; }
   // The errno value behind the first failure since the last open, or 0.
   int first_error() const { return first_error_; }
+  // Whether the last open for output failed because the folder took no
+  // new file (and the file could not be written in place).
+  bool folder_refused() const { return output_.folder_refused(); }
 
   void OpenInput();
   void OpenOutput();

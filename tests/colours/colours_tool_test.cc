@@ -2,19 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "colours/colour_picture.hh"
 #include "support/config_lines.hh"
+#include "support/file_kinds.hh"
 #include "support/scripted.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
 
 struct ToolRun {
@@ -227,6 +236,198 @@ TEST(ColoursTool, PreviewOfAFileThatCannotBeReadShowsNothing) {
   EXPECT_TRUE(preview.run.err.starts_with("vortelin-colours: too many arguments for preview\n"))
       << preview.run.err;
   EXPECT_TRUE(preview.shown.empty());
+}
+
+// The tool reads only regular files, as vortelin does: a FIFO would hold
+// it up for ever, a device might never end.
+TEST(ColoursTool, ReadsOnlyRegularFiles) {
+  for (const testing::FileKind& kind : testing::NonRegularKinds()) {
+    TempDir dir;
+    if (!kind.make(dir.path() / "odd")) {
+      std::cout << "no " << kind.name << " here: device nodes can be made only as root\n";
+      continue;
+    }
+    const std::string message =
+        "vortelin-colours: cannot read odd: " +
+        std::string(kind.folder ? "Is a directory" : "not a regular file") + "\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"text", "odd"}, {"preview", "odd"}, {"build", "odd", "OUT.SCR"}}) {
+      const PreviewRun run = Preview(dir, args);
+      EXPECT_EQ(run.run.status, 1) << kind.name << " " << args[0];
+      EXPECT_EQ(run.run.err, message) << kind.name << " " << args[0];
+      EXPECT_EQ(run.run.out, "");
+      EXPECT_TRUE(run.shown.empty());
+    }
+    EXPECT_FALSE(dir.Exists("OUT.SCR"));
+  }
+}
+
+// Bytes this process has read with read(2) so far (Linux only).
+std::optional<std::uint64_t> BytesRead() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    std::uint64_t value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+// A colour file far larger than its 2000 bytes is not read beyond them,
+// however big it is: the size for the picture's note is the file's own.
+TEST(ColoursTool, TextAndPreviewReadNoMoreThanTheColours) {
+  TempDir dir;
+  constexpr std::uint64_t kSize = std::uint64_t{64} << 20;
+  dir.Write("big.scr", std::string(2000, '\x1E'));
+  std::filesystem::resize_file(dir.path() / "big.scr", kSize);
+  if (!BytesRead()) GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+
+  for (const std::string command : {"text", "preview"}) {
+    const std::uint64_t before = *BytesRead();
+    const PreviewRun run = Preview(dir, {command, "big.scr"});
+    const std::uint64_t read = *BytesRead() - before;
+    EXPECT_EQ(run.run.status, 0) << run.run.err;
+    // The 2000 bytes and the first reading of /proc/self/io.
+    EXPECT_LT(read, 4096u) << command;
+    if (command == "text") {
+      EXPECT_NE(run.run.out.find("# The file holds 67108864 bytes; vortelin reads the first 2000"),
+                std::string::npos);
+    } else {
+      ASSERT_EQ(run.shown.size(), 1u);
+      EXPECT_EQ(run.shown[0].Cell(1998).attribute.value, 0x1E);
+    }
+  }
+}
+
+// What build does with each kind of output: a regular file, or a name not
+// there yet, is replaced whole; anything else but a folder is written
+// straight through and stays what it is.
+struct OutputCase {
+  const char* name;
+  // Makes OUT in `dir`; false when that cannot be done here.
+  std::function<bool(const TempDir& dir)> make;
+  int status;
+  std::string err;
+  fs::file_type type;  // of OUT afterwards, the link itself for a link
+  // What OUT reads as afterwards, through a link; nothing for a device or
+  // a folder, which are not read.
+  std::optional<std::string> written;
+  // TARGET, where a link points; nothing where it is not read.
+  std::optional<std::string> beside = "<missing>";
+};
+
+void PrintTo(const OutputCase& output, std::ostream* out) { *out << output.name; }
+
+class BuildOutputTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(BuildOutputTest, ReplacesAFileAndWritesAnythingElseStraightThrough) {
+  const OutputCase& output = GetParam();
+  TempDir dir;
+  dir.Write("menu.pic", RowPicture());
+  if (!output.make(dir)) GTEST_SKIP() << "device nodes can be made only as root";
+  // OUT, and where a link points, are the only names that may come.
+  std::set<std::string> names = {"menu.pic"};
+  if (output.status == 0 || dir.Exists("OUT")) names.insert("OUT");
+  if (dir.Exists("TARGET") || output.beside != "<missing>") names.insert("TARGET");
+  std::string listing;
+  for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
+
+  // A FIFO is read while the tool writes to it.
+  std::string through_fifo;
+  std::thread reader;
+  if (fs::symlink_status(dir.path() / "OUT").type() == fs::file_type::fifo) {
+    reader = std::thread([&] { through_fifo = dir.Read("OUT"); });
+  }
+  const ToolRun run = Tool(dir, {"build", "menu.pic", "OUT"});
+  if (reader.joinable()) reader.join();
+
+  EXPECT_EQ(run.status, output.status);
+  EXPECT_EQ(run.err, output.err);
+  EXPECT_EQ(fs::symlink_status(dir.path() / "OUT").type(), output.type);
+  if (output.type == fs::file_type::fifo) {
+    EXPECT_EQ(through_fifo, output.written);
+  } else if (output.written) {
+    EXPECT_EQ(dir.Read("OUT"), *output.written);
+  }
+  if (output.beside) {
+    EXPECT_EQ(dir.Read("TARGET"), *output.beside);
+  }
+  EXPECT_EQ(dir.Listing(), listing) << "no temporary file left";
+}
+
+bool Nothing(const TempDir&) { return true; }
+bool RegularFile(const TempDir& dir) {
+  dir.Write("OUT", "previous colours");
+  fs::permissions(dir.path() / "OUT", fs::perms(0640));
+  return true;
+}
+bool Fifo(const TempDir& dir) {
+  testing::MakeFifo(dir.path() / "OUT");
+  return true;
+}
+bool NullDevice(const TempDir& dir) {
+  return testing::MakeMemoryDevice(dir.path() / "OUT", testing::kNullDevice);
+}
+bool Folder(const TempDir& dir) { return fs::create_directory(dir.path() / "OUT"); }
+// OUT a link to what `make` puts at TARGET.
+std::function<bool(const TempDir&)> LinkTo(std::function<bool(const fs::path&)> make) {
+  return [make](const TempDir& dir) {
+    if (!make(dir.path() / "TARGET")) return false;
+    fs::create_symlink("TARGET", dir.path() / "OUT");
+    return true;
+  };
+}
+
+const std::string kRowBytes = RowBytes();
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, BuildOutputTest,
+    ::testing::Values(
+        OutputCase{"NotThereYet", Nothing, 0, "", fs::file_type::regular, kRowBytes},
+        OutputCase{"RegularFile", RegularFile, 0, "", fs::file_type::regular, kRowBytes},
+        // A device stays a device (root could once replace it).
+        OutputCase{"NullDevice", NullDevice, 0, "", fs::file_type::character, std::nullopt},
+        OutputCase{"Fifo", Fifo, 0, "", fs::file_type::fifo, kRowBytes},
+        OutputCase{"LinkToNullDevice",
+                   LinkTo([](const fs::path& path) {
+                     return testing::MakeMemoryDevice(path, testing::kNullDevice);
+                   }),
+                   0, "", fs::file_type::symlink, std::nullopt, std::nullopt},
+        // Through a link as a shell's redirection writes: the file it points
+        // to gets the colours, and the link stays.
+        OutputCase{"LinkToRegularFile",
+                   LinkTo([](const fs::path& path) {
+                     std::ofstream(path) << "previous colours";
+                     return true;
+                   }),
+                   0, "", fs::file_type::symlink, kRowBytes, kRowBytes},
+        OutputCase{"DanglingLink", LinkTo([](const fs::path&) { return true; }), 0, "",
+                   fs::file_type::symlink, kRowBytes, kRowBytes},
+        OutputCase{"Folder", Folder, 1, "vortelin-colours: cannot write OUT: Is a directory\n",
+                   fs::file_type::directory, std::nullopt},
+        OutputCase{"LinkToFolder",
+                   LinkTo([](const fs::path& path) { return fs::create_directory(path); }), 1,
+                   "vortelin-colours: cannot write OUT: Is a directory\n", fs::file_type::symlink,
+                   std::nullopt, std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ColoursTool, BuildKeepsTheModeOfTheFileItReplaces) {
+  TempDir dir;
+  dir.Write("menu.pic", RowPicture());
+  dir.Write("OUT.SCR", "previous");
+  fs::permissions(dir.path() / "OUT.SCR", fs::perms(0640));
+  ASSERT_EQ(Tool(dir, {"build", "menu.pic", "OUT.SCR"}).status, 0);
+  EXPECT_EQ(dir.Read("OUT.SCR"), RowBytes());
+  EXPECT_EQ(fs::status(dir.path() / "OUT.SCR").permissions(), fs::perms(0640));
+}
+
+TEST(ColoursTool, BuildToMinusWritesStandardOutput) {
+  TempDir dir;
+  dir.Write("menu.pic", RowPicture());
+  const ToolRun run = Tool(dir, {"build", "menu.pic", "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, RowBytes());
+  EXPECT_EQ(dir.Listing(), "menu.pic");
 }
 
 TEST(ShowUntilKey, EndsAtAnyKeyAndReportsAnInterrupt) {

@@ -92,11 +92,7 @@ TEST(ConfigLoader, MissingAndUnreadableFiles) {
 
   std::filesystem::create_directory(dir.path() / "VORTELIN.CFG");
   load = LoadConfig(file, check_points);
-#ifdef _WIN32
-  EXPECT_FALSE(load.opened) << "Windows opens no directory as a file";
-#else
-  EXPECT_TRUE(load.opened) << "a directory opens, and its failed read ends the file";
-#endif
+  EXPECT_FALSE(load.opened) << "a folder is not opened as a file";
   EXPECT_EQ(load.table, ConfigTable{});
 
   EXPECT_EQ(Load("").table, ConfigTable{});

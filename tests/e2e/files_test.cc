@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +16,14 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "e2e/vortelin_session.hh"
 #include "platform/frame_encoder.hh"
+#include "support/file_kinds.hh"
+#include "support/identity.hh"
 
 namespace vortelin::testing {
 namespace {
@@ -82,22 +87,219 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"FileSizeLimitPartWay", false, 10, "File too large"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(VortelinTest, LinkNamedVeskBatIsReplacedAndItsTargetKept) {
-  dir_.Write("OTHER.BAT", kEarlierScript);
-  fs::create_symlink("OTHER.BAT", dir_.path() / "VESK.BAT");
-  PtySession& session = StartAtMenu();
-  session.Type("Q");
-  EXPECT_EQ(session.WaitExit(), 0);
-  EXPECT_EQ(fs::symlink_status(dir_.path() / "VESK.BAT").type(), fs::file_type::regular);
-  EXPECT_EQ(WrittenScript(), kQuit);
-  EXPECT_EQ(dir_.Read("OTHER.BAT"), kEarlierScript);
-  // The permissions of a plain create, as the test's own file has them.
-  EXPECT_EQ(fs::status(dir_.path() / "VESK.BAT").permissions(),
-            fs::status(dir_.path() / "OTHER.BAT").permissions());
-  EXPECT_EQ(dir_.Listing(), "OTHER.BAT VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+// ---- The kinds of VESK.BAT ---------------------------------------------
+
+class ScriptKindTest;
+
+enum class Folder { kWritable, kReadOnly };
+// VESK.BAT afterwards: a new file in its place, or the file that was there.
+enum class Afterwards { kNewFile, kSameFile };
+// The permission bits of a new file: 0666 less the umask.
+constexpr int kNewFileMode = -1;
+
+struct ScriptKind {
+  const char* name;
+  Folder folder;
+  std::function<void(const ScriptKindTest&)> make;
+  int status;
+  std::string reason;  // after "vortelin: cannot write VESK.BAT: ", when 1
+  std::string script;  // read through a link
+  fs::file_type type;  // of VESK.BAT itself
+  int mode;            // of a regular VESK.BAT
+  Afterwards afterwards;
+  std::string other = "<missing>";  // OTHER.BAT
+};
+
+// Root may write every file and folder, so these run vortelin as someone
+// else (nobody) when the tests run as root.
+class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface<ScriptKind> {
+ public:
+  // VESK.BAT from an earlier run; the runner's own, unless `ours` is false
+  // (then root's, when the tests run as root).
+  void Earlier(fs::perms permissions, bool ours = true) const {
+    dir_.Write("VESK.BAT", kEarlierScript);
+    fs::permissions(dir_.path() / "VESK.BAT", permissions);
+    if (ours) GiveTo(dir_.path() / "VESK.BAT", runner_);
+  }
+  // The runner's earlier script as OTHER.BAT, and VESK.BAT a link to it.
+  void SymbolicLink() const {
+    Other();
+    fs::create_symlink("OTHER.BAT", dir_.path() / "VESK.BAT");
+    GiveTo(dir_.path() / "VESK.BAT", runner_);
+  }
+  // The same file under both names.
+  void HardLink() const {
+    Other();
+    fs::create_hard_link(dir_.path() / "OTHER.BAT", dir_.path() / "VESK.BAT");
+  }
+
+ protected:
+  void SetUp() override {
+    const std::optional<Identity> runner = UnprivilegedIdentity();
+    if (!runner) GTEST_SKIP() << "running as root, and there is no user nobody to run as";
+    runner_ = *runner;
+    GiveTo(dir_.path(), runner_);
+    for (const char* input : {"VORTELIN.CFG", "VORTELIN.SCR"}) {
+      fs::permissions(dir_.path() / input, fs::perms(0644));
+    }
+  }
+
+  PtySession& StartAtMenuAsRunner() {
+    PtyOptions options = PtyOptions::Rows(27);
+    if (IsOtherThanUs(runner_)) options.identity = runner_;
+    PtySession& session =
+        StartCommand({RunnableBy(runner_, VORTELIN_BINARY, program_folder_.path())}, options);
+    EXPECT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
+    return session;
+  }
+
+ private:
+  void Other() const {
+    dir_.Write("OTHER.BAT", kEarlierScript);
+    fs::permissions(dir_.path() / "OTHER.BAT", fs::perms(0640));
+    GiveTo(dir_.path() / "OTHER.BAT", runner_);
+  }
+
+  Identity runner_{};
+  TempDir program_folder_;
+};
+
+void PrintTo(const ScriptKind& kind, std::ostream* out) { *out << kind.name; }
+
+struct stat Status(const fs::path& path) {
+  struct stat status {};
+  ::lstat(path.c_str(), &status);
+  return status;
 }
 
+// Q at the menu: the script is put in place, or refused and reported, by
+// what VESK.BAT and its folder allow; nothing else in the folder changes.
+TEST_P(ScriptKindTest, QuitWritesTheScriptAsTheFileAndFolderAllow) {
+  const ScriptKind& kind = GetParam();
+  kind.make(*this);
+  const fs::path script = dir_.path() / "VESK.BAT";
+  const struct stat before = Status(script);
+  std::string listing = dir_.Listing();
+  if (kind.status == 0 && !dir_.Exists("VESK.BAT")) listing = "VESK.BAT " + listing;
+  if (kind.folder == Folder::kReadOnly) fs::permissions(dir_.path(), fs::perms(0555));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+
+  PtySession& session = StartAtMenuAsRunner();
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), kind.status);
+  const std::string message =
+      kind.status == 0 ? "" : "vortelin: cannot write VESK.BAT: " + kind.reason;
+  EXPECT_EQ(session.RowText(26), message + std::string(80 - message.size(), ' '));
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
+
+  EXPECT_EQ(WrittenScript(), kind.script);
+  EXPECT_EQ(fs::symlink_status(script).type(), kind.type);
+  const struct stat after = Status(script);
+  if (kind.type == fs::file_type::regular) {
+    const int mode = kind.mode == kNewFileMode ? static_cast<int>(0666 & ~mask) : kind.mode;
+    EXPECT_EQ(after.st_mode & 07777, static_cast<mode_t>(mode)) << std::oct << after.st_mode;
+  }
+  if (kind.afterwards == Afterwards::kSameFile) {
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  } else {
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
+  }
+  EXPECT_EQ(dir_.Read("OTHER.BAT"), kind.other);
+  EXPECT_EQ(dir_.Listing(), listing) << "no temporary file left";
+}
+
+const std::string kEarlier(kEarlierScript);
+constexpr fs::file_type kRegular = fs::file_type::regular;
+constexpr fs::file_type kLink = fs::file_type::symlink;
+constexpr fs::file_type kNone = fs::file_type::not_found;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScriptKindTest,
+    ::testing::Values(
+        ScriptKind{"NoneYet", Folder::kWritable, [](const auto&) {}, 0, "", kQuit, kRegular,
+                   kNewFileMode, Afterwards::kNewFile},
+        // Its mode stays: the umask is for new files only.
+        ScriptKind{"Mode644", Folder::kWritable, [](const auto& fixture) { fixture.Earlier(fs::perms(0644)); },
+                   0, "", kQuit, kRegular, 0644, Afterwards::kNewFile},
+        ScriptKind{"Mode755", Folder::kWritable, [](const auto& fixture) { fixture.Earlier(fs::perms(0755)); },
+                   0, "", kQuit, kRegular, 0755, Afterwards::kNewFile},
+        ScriptKind{"Mode600", Folder::kWritable, [](const auto& fixture) { fixture.Earlier(fs::perms(0600)); },
+                   0, "", kQuit, kRegular, 0600, Afterwards::kNewFile},
+        // Refused as an open for output of it would be, though the folder
+        // would take its replacement.
+        ScriptKind{"ReadOnlyNotOurs", Folder::kWritable,
+                   [](const auto& fixture) { fixture.Earlier(fs::perms(0444), false); }, 1,
+                   "Permission denied", kEarlier, kRegular, 0444, Afterwards::kSameFile},
+        // A shared folder that takes no new file: written in place.
+        ScriptKind{"WritableInReadOnlyFolder", Folder::kReadOnly,
+                   [](const auto& fixture) { fixture.Earlier(fs::perms(0640)); }, 0, "", kQuit, kRegular, 0640,
+                   Afterwards::kSameFile},
+        ScriptKind{"NoneInReadOnlyFolder", Folder::kReadOnly, [](const auto&) {}, 1,
+                   "this folder: Permission denied", "<missing>", kNone, 0, Afterwards::kSameFile},
+        ScriptKind{"ReadOnlyInReadOnlyFolder", Folder::kReadOnly,
+                   [](const auto& fixture) { fixture.Earlier(fs::perms(0444), false); }, 1,
+                   "Permission denied", kEarlier, kRegular, 0444, Afterwards::kSameFile},
+        // The link is replaced, never written through: what it pointed to
+        // stays, and the new file is a plain new one.
+        ScriptKind{"SymbolicLink", Folder::kWritable, [](const auto& fixture) { fixture.SymbolicLink(); }, 0, "",
+                   kQuit, kRegular, kNewFileMode, Afterwards::kNewFile, kEarlier},
+        ScriptKind{"SymbolicLinkInReadOnlyFolder", Folder::kReadOnly,
+                   [](const auto& fixture) { fixture.SymbolicLink(); }, 1, "this folder: Permission denied",
+                   kEarlier, kLink, 0, Afterwards::kSameFile, kEarlier},
+        // Replaced like any other: the other name keeps the earlier script.
+        ScriptKind{"HardLink", Folder::kWritable, [](const auto& fixture) { fixture.HardLink(); }, 0, "", kQuit,
+                   kRegular, 0640, Afterwards::kNewFile, kEarlier},
+        // In place, where nothing else can be done: the one file changes
+        // under both names.
+        ScriptKind{"HardLinkInReadOnlyFolder", Folder::kReadOnly,
+                   [](const auto& fixture) { fixture.HardLink(); }, 0, "", kQuit, kRegular, 0640,
+                   Afterwards::kSameFile, kQuit}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // ---- Input files of the wrong kind, size or content ---------------------
+
+struct InputName {
+  const char* name;
+  std::string_view notice;  // the notice a missing one gives
+};
+
+void PrintTo(const InputName& input, std::ostream* out) { *out << input.name; }
+
+class NonRegularInputTest
+    : public VortelinTest,
+      public ::testing::WithParamInterface<std::tuple<FileKind, InputName>> {};
+
+// Anything but a regular file is a file that is not there: never opened
+// where that can be seen before, never read, and the run goes on to the
+// notice for a missing file at once (a FIFO held up the open for ever, a
+// device gave endless bytes).
+TEST_P(NonRegularInputTest, IsTakenForAMissingFile) {
+  const auto& [kind, input] = GetParam();
+  const fs::path path = dir_.path() / input.name;
+  fs::remove(path);
+  if (!kind.make(path)) GTEST_SKIP() << "device nodes can be made only as root";
+  const std::string listing = dir_.Listing();
+  const auto expected = [&](int row, int column) { return NoticeCell(input.notice, row, column); };
+
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitUntil([&] { return NoticeShown(session); }));
+  EXPECT_EQ(ScreenDifferences(session, expected), "");
+  session.Type("x");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kNoticeScript);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT " + listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NonRegularInputTest,
+    ::testing::Combine(::testing::ValuesIn(NonRegularKinds()),
+                       ::testing::Values(InputName{"VORTELIN.SCR", kMissingFileNotice},
+                                         InputName{"VORTELIN.CFG", kMissingConfigurationNotice})),
+    [](const auto& test) {
+      const std::string file = std::get<1>(test.param).name;
+      return std::get<0>(test.param).name + "As" + file.substr(file.size() - 3);
+    });
 
 using FileMaker = std::function<void(const fs::path&)>;
 
@@ -111,10 +313,6 @@ constexpr std::size_t kBigConfigurationMegabytes = 4;
 #else
 constexpr std::size_t kBigConfigurationMegabytes = 100;
 #endif
-
-FileMaker Folder() {
-  return [](const fs::path& path) { fs::create_directory(path); };
-}
 
 // `block` `count` times, then `tail`: big files in big writes.
 FileMaker Repeated(std::string block, std::size_t count, std::string tail = {}) {
@@ -210,9 +408,6 @@ TEST_P(ColourFileTest, ColoursTheMenuWithWhatItHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, ColourFileTest,
     ::testing::Values(
-        // The open succeeds, the read fails: the map keeps its first bytes,
-        // black on green.
-        ColourCase{"Folder", Folder(), [](int) { return 0x20; }},
         // Short: the cells after the last byte keep black on green.
         ColourCase{"LineFeedsOnly1000Bytes", Bytes(std::string(1000, '\n')),
                    [](int cell) { return cell < 1000 ? 0x0A : 0x20; }},
@@ -261,8 +456,6 @@ TEST_P(ConfigurationFileTest, IsReadAsFarAsItGoesAndTheMenuWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, ConfigurationFileTest,
     ::testing::Values(
-        // The open succeeds, the first read fails: loaded as empty.
-        ConfigurationCase{"Folder", Folder(), kQuitWithNoDirectory},
         // Each line feed ends an empty line; the COMM line comes after them.
         ConfigurationCase{"LineFeedsOnly", Bytes(std::string(4000, '\n'), kLastCommLine), kQuitToLast},
         // Records of 80 bytes of value 0, each taken literally after a 0.

@@ -107,7 +107,7 @@ PtySession::PtySession(const std::vector<std::string>& command,
     while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
     RunKeeper(argv.data(), folder.c_str(), term.c_str(), file_size ? &*file_size : nullptr,
-              news[1]);
+              options.identity ? &*options.identity : nullptr, news[1]);
   }
   ::close(go[0]);
   ::close(news[1]);
@@ -124,7 +124,7 @@ PtySession::PtySession(const std::vector<std::string>& command,
 // can really be stopped (an orphaned process group ignores SIGTSTP), and
 // ends with the program's status.
 void PtySession::RunKeeper(char* const* argv, const char* folder, const char* term,
-                           const rlimit* file_size, int news) {
+                           const rlimit* file_size, const Identity* identity, int news) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -144,6 +144,7 @@ void PtySession::RunKeeper(char* const* argv, const char* folder, const char* te
     ::tcsetpgrp(0, ::getpid());
     ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
     if (file_size != nullptr && ::setrlimit(RLIMIT_FSIZE, file_size) != 0) ::_exit(126);
+    if (identity != nullptr && !SwitchTo(*identity)) ::_exit(126);
     ::execv(argv[0], argv);
     ::_exit(127);
   }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/identity.hh"
+
 namespace vortelin::testing {
 
 inline constexpr std::chrono::milliseconds kWaitLimit{10000};
@@ -51,6 +53,8 @@ struct PtyOptions {
   std::optional<rlim_t> file_size_limit;
   // The program's TERM.
   std::string term = "xterm-256color";
+  // Whom the program runs as, when not as we do.
+  std::optional<Identity> identity;
 };
 
 // One keystroke, as libvterm's keyboard turns it into bytes.
@@ -147,7 +151,8 @@ class PtySession {
   bool Pump(std::chrono::milliseconds limit);
   VTermScreenCell Cell(int row, int column) const;
   [[noreturn]] static void RunKeeper(char* const* argv, const char* folder, const char* term,
-                                     const rlimit* file_size, int news);
+                                     const rlimit* file_size, const Identity* identity,
+                                     int news);
   bool ReadNews(void* data, std::size_t size, std::chrono::milliseconds limit);
   static int OnSetTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, size_t length, void* user);

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "e2e/vortelin_session.hh"
 #include "platform/frame_encoder.hh"
@@ -104,10 +111,90 @@ TEST_F(VortelinTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
 }
 
-TEST_F(VortelinTest, FatalSignalStillGivesTheTerminalBack) {
+struct FatalSignal {
+  std::string name;
+  int number;
+};
+
+void PrintTo(const FatalSignal& signal, std::ostream* out) { *out << signal.name; }
+
+// Every signal whose default action ends the process, but those that raise
+// the interrupt, the two ignored so that a write fails instead (SIGPIPE,
+// SIGXFSZ) and SIGKILL, which no program can catch.
+std::vector<FatalSignal> FatalSignals() {
+  std::vector<FatalSignal> signals = {
+      {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},   {"SIGILL", SIGILL},
+      {"SIGABRT", SIGABRT},     {"SIGTRAP", SIGTRAP}, {"SIGSYS", SIGSYS},   {"SIGUSR1", SIGUSR1},
+      {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU},
+      {"SIGVTALRM", SIGVTALRM},
+#ifdef SIGPOLL
+      {"SIGPOLL", SIGPOLL},
+#endif
+#ifdef SIGSTKFLT
+      {"SIGSTKFLT", SIGSTKFLT},
+#endif
+#ifdef SIGEMT
+      {"SIGEMT", SIGEMT},
+#endif
+#ifdef __linux__
+      {"SIGPWR", SIGPWR},
+#endif
+  };
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    signals.push_back({"SIGRTMINplus" + std::to_string(number - SIGRTMIN), number});
+  }
+#endif
+  return signals;
+}
+
+// Whether `number` at its default action ends a process, tried on a child.
+bool EndsAProcessByDefault(int number) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(number, SIG_DFL);
+    sigset_t just_it;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, number);
+    ::sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+    ::raise(number);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == number;
+}
+
+// The list is this system's own: it leaves out no signal that would end
+// vortelin with the terminal raw.
+TEST(FatalSignals, AreEverySignalThatEndsAProcessByDefault) {
+  std::set<int> listed;
+  for (const FatalSignal& signal : FatalSignals()) listed.insert(signal.number);
+  const std::set<int> left_out = {SIGKILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction current {};
+    // Those the C library keeps for itself cannot be caught at all.
+    if (left_out.contains(number) || ::sigaction(number, nullptr, &current) != 0) continue;
+    EXPECT_EQ(EndsAProcessByDefault(number), listed.contains(number))
+        << "signal " << number << ", " << ::strsignal(number);
+  }
+}
+
+class FatalSignalTest : public VortelinTest, public ::testing::WithParamInterface<FatalSignal> {};
+
+// The terminal is given back as at any other end, and the program then
+// ends of the signal itself, as the shell would see it without the restore.
+TEST_P(FatalSignalTest, StillGivesTheTerminalBack) {
   PtySession& session = StartAtMenu();
-  session.Signal(SIGSEGV);
-  EXPECT_EQ(session.WaitExit(), 128 + SIGSEGV);
+  session.Signal(GetParam().number);
+  EXPECT_EQ(session.WaitExit(), 128 + GetParam().number);
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
   EXPECT_TRUE(session.CursorVisible());
   EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
@@ -115,6 +202,22 @@ TEST_F(VortelinTest, FatalSignalStillGivesTheTerminalBack) {
       "\x1b[?1036r\x1b[?1l\x1b>\x1b[<u\x1b[0m\x1b[26;1H\x1b[?25h"));
   EXPECT_EQ(session.KeyBytes(Keystroke::Key(VTERM_KEY_UP)), "\x1b[A");
   EXPECT_EQ(WrittenScript(), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalTest, ::testing::ValuesIn(FatalSignals()),
+                         [](const auto& test) { return test.param.name; });
+
+// One that the caller ignores ends nothing, as it would not without the
+// restore: the menu goes on.
+TEST_F(VortelinTest, FatalSignalThatTheCallerIgnoresStaysIgnored) {
+  PtySession& session =
+      StartCommand({"/bin/sh", "-c", "trap '' USR1 ALRM; exec \"$0\"", VORTELIN_BINARY});
+  ASSERT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
+  session.Signal(SIGUSR1);
+  session.Signal(SIGALRM);
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
 }
 
 struct InputCase {

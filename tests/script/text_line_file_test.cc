@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/identity.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
@@ -293,16 +300,7 @@ TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
   std::filesystem::create_directory(dir.path() / "DIR.CFG");
   file.name().Assign("DIR.CFG");
   file.OpenInput();
-#ifdef _WIN32
-  EXPECT_EQ(file.status().First(), '9') << "Windows opens no directory as a file";
-#else
-  ASSERT_EQ(file.status().Code(), "00");
-  file.ReadNextLine();
-  EXPECT_EQ(file.status().First(), '9') << "a failed read";
-  EXPECT_EQ(file.record(), LineRecord{});
-  file.ReadNextLine();
-  EXPECT_EQ(file.status().Code(), "10") << "the read after a failure ends the file";
-#endif
+  EXPECT_EQ(file.status().First(), '9') << "a folder is not opened as a file";
 
   file.name().Assign("");
   file.OpenInput();
@@ -427,6 +425,52 @@ TEST(TextLineFileWrite, ReplacesALinkInsteadOfFollowingIt) {
   EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "OUT.BAT"));
   EXPECT_EQ(dir.Read("OUT.BAT"), "");
 }
+
+#ifndef _WIN32
+// A folder that takes no new file, with a file in it that the user may
+// write: it is written over in place, and only at the close, so that
+// output that is never closed (an interrupt) leaves the old file whole.
+TEST(TextLineFileWrite, InPlaceOnlyAtTheCloseWhereTheFolderTakesNoNewFile) {
+  const std::optional<testing::Identity> user = testing::UnprivilegedIdentity();
+  if (!user) GTEST_SKIP() << "running as root, and there is no user nobody to run as";
+  TempDir dir;
+  const std::string old = "OLD\r\n" + std::string(500, 'o');
+  dir.Write("OUT.BAT", old);
+  testing::GiveTo(dir.path() / "OUT.BAT", *user);
+  testing::GiveTo(dir.path(), *user);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  struct stat before {};
+  ::stat((dir.path() / "OUT.BAT").c_str(), &before);
+
+  // What differs from that in the child is its exit status.
+  const int status = testing::RunAs(*user, [&] {
+    {
+      TextLineFile file(dir.directory());
+      file.name().Assign("OUT.BAT");
+      file.OpenOutput();
+      if (file.status().Code() != "00") return 1;
+      file.record().Assign("HALF");
+      file.WriteLine();
+      if (dir.Read("OUT.BAT") != old) return 2;
+    }
+    if (dir.Read("OUT.BAT") != old) return 3;
+    TextLineFile file(dir.directory());
+    file.name().Assign("OUT.BAT");
+    file.OpenOutput();
+    file.record().Assign("NEW");
+    file.WriteLine();
+    file.Close();
+    return file.status().Code() == "00" ? 0 : 4;
+  });
+  EXPECT_EQ(status, 0) << "1: not opened, 2: written before the close, 3: dropped output "
+                          "written, 4: the close failed";
+  EXPECT_EQ(dir.Read("OUT.BAT"), "NEW\r\n") << "no trace of the longer old file";
+  struct stat after {};
+  ::stat((dir.path() / "OUT.BAT").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+  EXPECT_EQ(dir.Listing(), "OUT.BAT");
+}
+#endif
 
 }  // namespace
 }  // namespace vortelin
