@@ -99,7 +99,8 @@ package: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours
 	cd $(BUILD) && cpack -G DEB
 
-# Installs the package with dpkg and removes it again; root only.
+# lintian on the package, which must find no error and no warning; then,
+# as root only, the package installed with dpkg and removed again.
 test-package: package
 	tests/scripts/package_test.sh $(BUILD)
 

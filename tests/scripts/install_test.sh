@@ -1,7 +1,8 @@
 #!/bin/sh
-# `make install` puts the programs, the manual pages, the README and the
-# examples under PREFIX, with DESTDIR before it whether it is given to make
-# or comes from the environment; the installed programs run.
+# `make install` puts the programs, the manual pages, the README, the
+# copyright and changelog files and the examples under PREFIX, with DESTDIR
+# before it whether it is given to make or comes from the environment; the
+# installed programs run, and the pages carry their version.
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -u
 source=$1
@@ -20,8 +21,9 @@ fail() {
 expected_files() {
   prefix=$1
   for f in bin/vortelin bin/vortelin-colours \
-    share/man/man1/vortelin.1 share/man/man1/vortelin-colours.1 \
+    share/man/man1/vortelin.1.gz share/man/man1/vortelin-colours.1.gz \
     share/doc/vortelin/README.md share/doc/vortelin/docs/menu.png \
+    share/doc/vortelin/copyright share/doc/vortelin/changelog.gz \
     share/doc/vortelin/examples/VORTELIN.CFG share/doc/vortelin/examples/VORTELIN.SCR \
     share/doc/vortelin/examples/VORTELIN.pic share/doc/vortelin/examples/VMENU.BAT \
     share/doc/vortelin/examples/vmenu.sh; do
@@ -48,18 +50,34 @@ check_tree() {
     [ -x "$root$prefix/bin/$program" ] || fail "$prefix/bin/$program is not executable"
   done
   [ -x "$root$prefix/share/doc/vortelin/examples/vmenu.sh" ] || fail "vmenu.sh is not executable"
-  for pair in docs/vortelin.1:share/man/man1/vortelin.1 \
-    docs/vortelin-colours.1:share/man/man1/vortelin-colours.1 \
-    examples/VORTELIN.SCR:share/doc/vortelin/examples/VORTELIN.SCR \
-    examples/VMENU.BAT:share/doc/vortelin/examples/VMENU.BAT; do
+  for pair in examples/VORTELIN.SCR:share/doc/vortelin/examples/VORTELIN.SCR \
+    examples/VMENU.BAT:share/doc/vortelin/examples/VMENU.BAT \
+    docs/copyright:share/doc/vortelin/copyright; do
     cmp -s "$source/${pair%%:*}" "$root$prefix/${pair#*:}" || fail "${pair#*:} is not ${pair%%:*}"
   done
+  gzip -dc "$root$prefix/share/doc/vortelin/changelog.gz" | cmp -s "$source/docs/changelog" - ||
+    fail "share/doc/vortelin/changelog.gz is not docs/changelog"
   version=$("$root$prefix/bin/vortelin-colours" --version) || fail "installed vortelin-colours fails"
   case $version in
     "vortelin-colours "[0-9]*) ;;
     *) fail "installed vortelin-colours --version says '$version'" ;;
   esac
+  # Each page is its source, with the programs' version and a date in .TH.
+  for page in vortelin.1 vortelin-colours.1; do
+    installed=$root$prefix/share/man/man1/$page.gz
+    if ! gzip -dc "$installed" | sed 1d | cmp -s - "$scratch/$page.body"; then
+      fail "share/man/man1/$page.gz is not docs/$page"
+    fi
+    case $(gzip -dc "$installed" | head -n 1) in
+      ".TH "*" 1 "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" \"vortelin ${version#vortelin-colours }\" "*) ;;
+      *) fail "$page.gz begins '$(gzip -dc "$installed" | head -n 1)', without the version ${version#vortelin-colours }" ;;
+    esac
+  done
 }
+# The pages' sources below their .TH lines.
+for page in vortelin.1 vortelin-colours.1; do
+  sed 1d "$source/docs/$page" >"$scratch/$page.body"
+done
 
 # PREFIX and DESTDIR given to make.
 make -s -C "$source" --no-print-directory install BUILD="$build" \
