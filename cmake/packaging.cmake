@@ -38,9 +38,9 @@ string(SUBSTRING ${day} 1 2 day)
 set(VORTELIN_DATE ${CMAKE_MATCH_3}-${month}-${day})
 vortelin_gzip(${changelog} ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
-# The manual pages with the project's version and that date in .TH.
-set(VORTELIN_MAN_PAGES vortelin.1 vortelin-colours.1)
-foreach(page IN LISTS VORTELIN_MAN_PAGES)
+# Every manual page in docs/, with the project's version and that date in .TH.
+file(GLOB man_pages CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/docs ${PROJECT_SOURCE_DIR}/docs/*.[1-8])
+foreach(page IN LISTS man_pages)
   configure_file(docs/${page} man/${page} @ONLY)
   vortelin_gzip(${CMAKE_CURRENT_BINARY_DIR}/man/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
   string(REGEX MATCH "[0-9]$" section ${page})

@@ -20,8 +20,7 @@ fail() {
 
 expected_files() {
   prefix=$1
-  for f in bin/vortelin bin/vortelin-colours \
-    share/man/man1/vortelin.1.gz share/man/man1/vortelin-colours.1.gz \
+  for f in bin/vortelin bin/vortelin-colours $man_pages \
     share/doc/vortelin/README.md share/doc/vortelin/docs/menu.png \
     share/doc/vortelin/copyright share/doc/vortelin/changelog.gz \
     share/doc/vortelin/examples/VORTELIN.CFG share/doc/vortelin/examples/VORTELIN.SCR \
@@ -63,8 +62,9 @@ check_tree() {
     *) fail "installed vortelin-colours --version says '$version'" ;;
   esac
   # Each page is its source, with the programs' version and a date in .TH.
-  for page in vortelin.1 vortelin-colours.1; do
-    installed=$root$prefix/share/man/man1/$page.gz
+  for installed_page in $man_pages; do
+    page=$(basename "$installed_page" .gz)
+    installed=$root$prefix/$installed_page
     if ! gzip -dc "$installed" | sed 1d | cmp -s - "$scratch/$page.body"; then
       fail "share/man/man1/$page.gz is not docs/$page"
     fi
@@ -74,9 +74,12 @@ check_tree() {
     esac
   done
 }
-# The pages' sources below their .TH lines.
-for page in vortelin.1 vortelin-colours.1; do
-  sed 1d "$source/docs/$page" >"$scratch/$page.body"
+# Every page of docs/ as installed, and its source below the .TH line.
+man_pages=""
+for source_page in "$source"/docs/*.1; do
+  page=$(basename "$source_page")
+  man_pages="$man_pages share/man/man1/$page.gz"
+  sed 1d "$source_page" >"$scratch/$page.body"
 done
 
 # PREFIX and DESTDIR given to make.
