@@ -8,17 +8,38 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-plain test-asan demo fuzz clean install package test-package screenshot
-.PHONY: deps-windows windows test-windows deps-emulators test-emulators
-.PHONY: deps-dos dos test-dos
+.PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
+.PHONY: windows test-windows test-emulators
+.PHONY: dos test-dos
 
 all: build
 
-deps:
-	@tools/install-deps
+# The Debian packages that each target needs first, by the purposes of
+# tools/install-deps: building for all of them, and beside it for these:
+needs.test         = testing
+needs.test-plain   = testing
+needs.test-asan    = testing
+needs.screenshot   = testing screenshot
+needs.fuzz         = fuzzing
+needs.bench        = benchmarking
+needs.windows      = windows
+needs.test-windows = testing windows
+needs.dos          = dos
+needs.test-dos     = testing dos
+needs.package      = packaging
+needs.test-emulators = emulators
+needs.test-package = packaging
+# One call for all the goals, so that apt-get runs once.
+PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
+deps:
+	@tools/install-deps $(PURPOSES)
+
+# Configured without the tests where the goals need only building, which
+# asks for no test library; build-tests turns them on later.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
+	  -DVORTELIN_TESTS:BOOL=$(if $(filter testing,$(PURPOSES)),ON,OFF) $(CMAKE_FLAGS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORTELIN_SANITIZE=ON -DVORTELIN_WERROR=$(VORTELIN_WERROR) $(CMAKE_FLAGS)
@@ -26,9 +47,13 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+build-tests: $(BUILD)/CMakeCache.txt
+	@grep -q '^VORTELIN_TESTS:BOOL=ON$$' $< || cmake -S . -B $(BUILD) -DVORTELIN_TESTS:BOOL=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
 test: test-plain test-asan
 
-test-plain: build
+test-plain: build-tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
@@ -75,12 +100,13 @@ package: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
 	cd $(BUILD) && cpack -G DEB
 
-# Installs the package with dpkg and removes it again; root only.
+# lintian on the package, which must find no error and no warning; then,
+# as root only, the package installed with dpkg and removed again.
 test-package: package
 	tests/scripts/package_test.sh $(BUILD)
 
 # docs/menu.png from what vortelin draws on the example files.
-screenshot: $(BUILD)/CMakeCache.txt
+screenshot: build-tests
 	tools/screenshot $(BUILD)
 
 # Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, run
@@ -89,21 +115,18 @@ screenshot: $(BUILD)/CMakeCache.txt
 WIN_BUILD   ?= build-win
 WINE_ENV     = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
 
-deps-windows:
-	@tools/install-deps windows
-
-$(WIN_BUILD)/CMakeCache.txt: | deps-windows
+$(WIN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR)
 
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-$(WIN_BUILD)/host/CMakeCache.txt: | deps-windows
+$(WIN_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
 	  -DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE
 
 # Without a display; Wine's .NET and HTML engines are not needed.
-$(WIN_BUILD)/wineprefix/system.reg: | deps-windows
+$(WIN_BUILD)/wineprefix/system.reg: | deps
 	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
 	$(WINE_ENV) wineserver --wait
 
@@ -117,16 +140,13 @@ test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WIN_BUILD)/wineprefix/s
 # driven by a native build in $(DOS_BUILD)/host.
 DOS_BUILD   ?= build-dos
 
-deps-dos:
-	@tools/install-deps dos
-
-$(DOS_BUILD)/CMakeCache.txt: | deps-dos
+$(DOS_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake -DCMAKE_BUILD_TYPE=MinSizeRel -DVORTELIN_WERROR=$(VORTELIN_WERROR)
 
 dos: $(DOS_BUILD)/CMakeCache.txt
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 
-$(DOS_BUILD)/host/CMakeCache.txt: | deps-dos
+$(DOS_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(DOS_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
 	  -DVORTELIN_DOS_BUILD=$(abspath $(DOS_BUILD))
 
@@ -136,10 +156,7 @@ test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
 
 # vortelin in xterm, rxvt-unicode, st and kitty under Xvfb, keys pressed
 # with xdotool. Not part of make test: it needs X and takes about half a minute.
-deps-emulators:
-	@tools/install-deps emulators
-
-test-emulators: build deps-emulators
+test-emulators: deps build
 	tools/test-emulators $(BUILD)/vortelin
 
 clean:

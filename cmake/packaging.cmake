@@ -4,10 +4,52 @@
 include(GNUInstallDirs)
 
 install(TARGETS vortelin vortelin-colours vortelin-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/vortelin.1 docs/vortelin-colours.1 docs/vortelin-check.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The manual pages and the changelog are installed compressed, as Debian
+# wants them, by make install as well: man reads them so on every system
+# that has one, and one set of files serves the package and make install.
+# -n keeps the name and time out of the header: the same text, the same bytes.
+find_program(VORTELIN_GZIP gzip REQUIRED)
+function(vortelin_gzip input output)
+  execute_process(COMMAND ${VORTELIN_GZIP} -9n -c ${input} OUTPUT_FILE ${output}
+                  COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# The changelog's latest entry is this version's, and its date is the
+# date of the manual pages.
+set(changelog ${PROJECT_SOURCE_DIR}/docs/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+file(STRINGS ${changelog} entry_lines REGEX "^(vortelin \\(| -- )")
+list(GET entry_lines 0 latest)
+if(NOT latest MATCHES "^vortelin \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "docs/changelog: the latest entry, '${latest}', is not for ${PROJECT_VERSION}: add one")
+endif()
+list(GET entry_lines 1 signature)
+if(NOT signature MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+  message(FATAL_ERROR "docs/changelog: no date in '${signature}'")
+endif()
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} month)
+# 101 to 112 and 101 to 131, for their last two digits.
+math(EXPR month "101 + ${month}")
+math(EXPR day "100 + ${CMAKE_MATCH_1}")
+string(SUBSTRING ${month} 1 2 month)
+string(SUBSTRING ${day} 1 2 day)
+set(VORTELIN_DATE ${CMAKE_MATCH_3}-${month}-${day})
+vortelin_gzip(${changelog} ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+
+# Every manual page in docs/, with the project's version and that date in .TH.
+file(GLOB man_pages CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/docs ${PROJECT_SOURCE_DIR}/docs/*.[1-8])
+foreach(page IN LISTS man_pages)
+  configure_file(docs/${page} man/${page} @ONLY)
+  vortelin_gzip(${CMAKE_CURRENT_BINARY_DIR}/man/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+  string(REGEX MATCH "[0-9]$" section ${page})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+install(FILES README.md docs/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's picture of the menu keeps its relative path beside it.
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/menu.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/VORTELIN.CFG examples/VORTELIN.SCR examples/VORTELIN.pic
               examples/VMENU.BAT
@@ -17,7 +59,8 @@ install(PROGRAMS examples/vmenu.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vortelin)
 set(CPACK_PACKAGE_VENDOR "vortelin developers")
-set(CPACK_PACKAGE_CONTACT "vortelin developers <vortelin@localhost>")
+# A placeholder (a reserved domain) until the project has an address.
+set(CPACK_PACKAGE_CONTACT "vortelin developers <vortelin@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "one-key menu that writes the batch script of a communications set-up")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -34,9 +77,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Debian's own account of the libraries the programs link, where the tool
-# for it is there; else the two that any C++ program of this compiler needs.
+# for it is there (CPack runs file first); else the two that any C++
+# program of this compiler needs.
 find_program(VORTELIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(VORTELIN_DPKG_SHLIBDEPS)
+find_program(VORTELIN_FILE file)
+if(VORTELIN_DPKG_SHLIBDEPS AND VORTELIN_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

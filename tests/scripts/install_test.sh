@@ -1,7 +1,8 @@
 #!/bin/sh
-# `make install` puts the programs, the manual pages, the README and the
-# examples under PREFIX, with DESTDIR before it whether it is given to make
-# or comes from the environment; the installed programs run.
+# `make install` puts the programs, the manual pages, the README, the
+# copyright and changelog files and the examples under PREFIX, with DESTDIR
+# before it whether it is given to make or comes from the environment; the
+# installed programs run, and the pages carry their version.
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -u
 source=$1
@@ -19,9 +20,9 @@ fail() {
 
 expected_files() {
   prefix=$1
-  for f in bin/vortelin bin/vortelin-colours bin/vortelin-check \
-    share/man/man1/vortelin.1 share/man/man1/vortelin-colours.1 share/man/man1/vortelin-check.1 \
+  for f in bin/vortelin bin/vortelin-colours bin/vortelin-check $man_pages \
     share/doc/vortelin/README.md share/doc/vortelin/docs/menu.png \
+    share/doc/vortelin/copyright share/doc/vortelin/changelog.gz \
     share/doc/vortelin/examples/VORTELIN.CFG share/doc/vortelin/examples/VORTELIN.SCR \
     share/doc/vortelin/examples/VORTELIN.pic share/doc/vortelin/examples/VMENU.BAT \
     share/doc/vortelin/examples/vmenu.sh; do
@@ -48,14 +49,14 @@ check_tree() {
     [ -x "$root$prefix/bin/$program" ] || fail "$prefix/bin/$program is not executable"
   done
   [ -x "$root$prefix/share/doc/vortelin/examples/vmenu.sh" ] || fail "vmenu.sh is not executable"
-  for pair in docs/vortelin.1:share/man/man1/vortelin.1 \
-    docs/vortelin-colours.1:share/man/man1/vortelin-colours.1 \
-    docs/vortelin-check.1:share/man/man1/vortelin-check.1 \
-    examples/VORTELIN.SCR:share/doc/vortelin/examples/VORTELIN.SCR \
-    examples/VMENU.BAT:share/doc/vortelin/examples/VMENU.BAT; do
+  for pair in examples/VORTELIN.SCR:share/doc/vortelin/examples/VORTELIN.SCR \
+    examples/VMENU.BAT:share/doc/vortelin/examples/VMENU.BAT \
+    docs/copyright:share/doc/vortelin/copyright; do
     cmp -s "$source/${pair%%:*}" "$root$prefix/${pair#*:}" || fail "${pair#*:} is not ${pair%%:*}"
   done
-  for program in vortelin-colours vortelin-check; do
+  gzip -dc "$root$prefix/share/doc/vortelin/changelog.gz" | cmp -s "$source/docs/changelog" - ||
+    fail "share/doc/vortelin/changelog.gz is not docs/changelog"
+  for program in vortelin-check vortelin-colours; do
     version=$("$root$prefix/bin/$program" --version) || fail "installed $program fails"
     case $version in
       "$program "[0-9]*) ;;
@@ -65,7 +66,26 @@ check_tree() {
   # The installed check tool finds nothing to warn about in the installed example.
   (cd "$root$prefix/share/doc/vortelin/examples" && "$root$prefix/bin/vortelin-check" >/dev/null) ||
     fail "installed vortelin-check warns about the installed example configuration"
+  # Each page is its source, with the programs' version and a date in .TH.
+  for installed_page in $man_pages; do
+    page=$(basename "$installed_page" .gz)
+    installed=$root$prefix/$installed_page
+    if ! gzip -dc "$installed" | sed 1d | cmp -s - "$scratch/$page.body"; then
+      fail "share/man/man1/$page.gz is not docs/$page"
+    fi
+    case $(gzip -dc "$installed" | head -n 1) in
+      ".TH "*" 1 "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" \"vortelin ${version#vortelin-colours }\" "*) ;;
+      *) fail "$page.gz begins '$(gzip -dc "$installed" | head -n 1)', without the version ${version#vortelin-colours }" ;;
+    esac
+  done
 }
+# Every page of docs/ as installed, and its source below the .TH line.
+man_pages=""
+for source_page in "$source"/docs/*.1; do
+  page=$(basename "$source_page")
+  man_pages="$man_pages share/man/man1/$page.gz"
+  sed 1d "$source_page" >"$scratch/$page.body"
+done
 
 # PREFIX and DESTDIR given to make.
 make -s -C "$source" --no-print-directory install BUILD="$build" \

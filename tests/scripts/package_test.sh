@@ -1,22 +1,13 @@
 #!/bin/sh
-# The Debian package that `make package` built in BUILD_DIR installs with
-# dpkg -i, puts every file in place and runs, and dpkg -r takes it all away
-# again. It changes the machine, so it runs only as root and only where no
+# The Debian package that `make package` built in BUILD_DIR is one that
+# lintian finds no error and no warning in; it installs with dpkg -i, puts
+# every file in place and runs, and dpkg -r takes it all away again. That
+# part changes the machine, so it runs only as root and only where no
 # vortelin package is installed already; otherwise it says why and skips.
 #   package_test.sh BUILD_DIR          (what `make test-package` runs)
 set -u
 build=$1
 
-skip() {
-  echo "package test skipped: $*"
-  exit 0
-}
-
-[ "$(id -u)" -eq 0 ] || skip "dpkg -i and dpkg -r need root"
-command -v dpkg >/dev/null 2>&1 || skip "no dpkg on this machine"
-if dpkg-query -W -f='${Status}' vortelin 2>/dev/null | grep -q "install ok installed"; then
-  skip "a vortelin package is installed here already, and it is left alone"
-fi
 # shellcheck disable=SC2012
 deb=$(ls -t "$build"/vortelin_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { echo "package test: no vortelin_*.deb in $build; run make package"; exit 1; }
@@ -26,6 +17,24 @@ fail() {
   echo "package test: $*"
   failed=1
 }
+skip() {
+  echo "package test: dpkg -i and dpkg -r skipped: $*"
+  exit "$failed"
+}
+
+# Its notes (I:) and pedantic remarks (P:) are shown, and fail nothing.
+echo "package test: lintian $(basename "$deb")"
+if ! command -v lintian >/dev/null 2>&1; then
+  fail "no lintian here (tools/install-deps packaging installs it)"
+elif ! lintian --display-info --pedantic --fail-on error,warning "$deb"; then
+  fail "lintian finds errors or warnings in $(basename "$deb")"
+fi
+
+[ "$(id -u)" -eq 0 ] || skip "they need root"
+command -v dpkg >/dev/null 2>&1 || skip "no dpkg on this machine"
+if dpkg-query -W -f='${Status}' vortelin 2>/dev/null | grep -q "install ok installed"; then
+  skip "a vortelin package is installed here already, and it is left alone"
+fi
 installed=0
 # A failed check must not leave the package installed.
 # shellcheck disable=SC2317
@@ -35,9 +44,10 @@ cleanup() {
 trap cleanup EXIT
 
 files="/usr/bin/vortelin /usr/bin/vortelin-colours /usr/bin/vortelin-check
-/usr/share/man/man1/vortelin.1 /usr/share/man/man1/vortelin-colours.1
-/usr/share/man/man1/vortelin-check.1
+/usr/share/man/man1/vortelin.1.gz /usr/share/man/man1/vortelin-colours.1.gz
+/usr/share/man/man1/vortelin-check.1.gz
 /usr/share/doc/vortelin/README.md /usr/share/doc/vortelin/docs/menu.png
+/usr/share/doc/vortelin/copyright /usr/share/doc/vortelin/changelog.gz
 /usr/share/doc/vortelin/examples/VORTELIN.CFG /usr/share/doc/vortelin/examples/VORTELIN.SCR
 /usr/share/doc/vortelin/examples/VORTELIN.pic /usr/share/doc/vortelin/examples/VMENU.BAT
 /usr/share/doc/vortelin/examples/vmenu.sh"
@@ -90,5 +100,5 @@ if [ "$installed" -eq 1 ]; then
     fail "dpkg still lists vortelin as installed"
 fi
 
-[ "$failed" -eq 0 ] && echo "package test: dpkg -i installs every file, dpkg -r removes them all"
+[ "$failed" -eq 0 ] && echo "package test: lintian is content, dpkg -i installs every file, dpkg -r removes them all"
 exit "$failed"
