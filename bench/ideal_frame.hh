@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin::bench {
 

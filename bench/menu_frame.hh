@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/frame_encoder.hh"
-#include "platform/posix_terminal.hh"
-#include "screens/text_screen.hh"
+#include "platform/terminal/frame_encoder.hh"
+#include "platform/posix/posix_terminal.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin::bench {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/key_decoder.hh"
+#include "platform/terminal/key_decoder.hh"
 
 namespace {
 

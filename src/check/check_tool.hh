@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 
 namespace vortelin {
 

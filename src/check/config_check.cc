@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "config/config_loader.hh"
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

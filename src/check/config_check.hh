@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/config_table.hh"
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 #include "script/text_line_file.hh"
 
 namespace vortelin {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check/check_tool.hh"
-#include "platform/posix_descriptors.hh"
+#include "platform/posix/posix_descriptors.hh"
 
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "driver/run_sequence.hh"
-#include "platform/whole_file.hh"
+#include "platform/common/whole_file.hh"
 #include "script/batch_script.hh"
 
 namespace vortelin {

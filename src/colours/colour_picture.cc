@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
-#include "platform/file_io.hh"
-#include "platform/whole_file.hh"
+#include "platform/common/file_io.hh"
+#include "platform/common/whole_file.hh"
 
 namespace vortelin {
 namespace {

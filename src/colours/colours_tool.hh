@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "platform/display.hh"
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 #include "platform/interrupt.hh"
 #include "platform/keyboard.hh"
 #include "screens/menu_screen.hh"
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

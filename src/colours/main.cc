@@ -7,8 +7,8 @@
 
 #include "colours/colours_tool.hh"
 #include "platform/interrupt.hh"
-#include "platform/posix_descriptors.hh"
-#include "platform/posix_terminal.hh"
+#include "platform/posix/posix_descriptors.hh"
+#include "platform/posix/posix_terminal.hh"
 
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"

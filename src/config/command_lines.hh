@@ -3,12 +3,11 @@
 // configuration values copied into its slots at fixed columns.
 
 #include "config/config_table.hh"
-#include "driver/field.hh"
+#include "types/comm_directory.hh"
+#include "types/field.hh"
 
 namespace vortelin {
 
-// Drive in columns 1-2, the directory below the root in 4-27.
-using CommDirectory = Field<27>;
 using WorkField = Field<65>;
 
 struct CommandLines {

@@ -2,7 +2,7 @@
 // Reads VORTELIN.CFG through the line file into the configuration table.
 
 #include "config/config_table.hh"
-#include "driver/process_frame.hh"
+#include "platform/check_points.hh"
 #include "script/text_line_file.hh"
 
 namespace vortelin {

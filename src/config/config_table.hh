@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/field.hh"
+#include "types/field.hh"
 
 namespace vortelin {
 

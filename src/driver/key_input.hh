@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "driver/process_frame.hh"
+#include "platform/check_points.hh"
 #include "platform/display.hh"
 #include "platform/keyboard.hh"
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

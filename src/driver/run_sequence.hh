@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "driver/process_frame.hh"
+#include "platform/check_points.hh"
+#include "types/exit_status.hh"
 #include "platform/display.hh"
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 #include "platform/interrupt.hh"
 #include "platform/keyboard.hh"
 

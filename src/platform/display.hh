@@ -1,7 +1,7 @@
 #pragma once
 // Where the core's TextScreen becomes visible.
 
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

@@ -1,9 +1,9 @@
 #pragma once
 // VORTELIN.SCR: raw attribute bytes, read as one 2000-byte record.
 
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 #include "screens/menu_screen.hh"
-#include "script/file_status.hh"
+#include "types/file_status.hh"
 
 namespace vortelin {
 

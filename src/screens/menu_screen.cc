@@ -1,6 +1,6 @@
 #include "screens/menu_screen.hh"
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

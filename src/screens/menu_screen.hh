@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file.hh"
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The pop-up that asks for the transfer protocol, and its erase.
 
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

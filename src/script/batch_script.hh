@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "config/command_lines.hh"
-#include "driver/process_frame.hh"
+#include "platform/check_points.hh"
 #include "script/text_line_file.hh"
+#include "types/comm_directory.hh"
 
 namespace vortelin {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/field.hh"
-#include "script/file_status.hh"
-#include "platform/file.hh"
+#include "types/field.hh"
+#include "types/file_status.hh"
+#include "platform/common/file.hh"
 
 namespace vortelin {
 

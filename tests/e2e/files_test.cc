@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "e2e/vortelin_session.hh"
-#include "platform/frame_encoder.hh"
+#include "platform/terminal/frame_encoder.hh"
 #include "support/file_kinds.hh"
 #include "support/identity.hh"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/vortelin_session.hh"
-#include "platform/frame_encoder.hh"
+#include "platform/terminal/frame_encoder.hh"
 
 namespace vortelin::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 #include "screens/menu_screen.hh"
 
 namespace vortelin::testing {

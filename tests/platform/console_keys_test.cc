@@ -1,4 +1,4 @@
-#include "platform/console_keys.hh"
+#include "platform/windows/console_keys.hh"
 
 #include <gtest/gtest.h>
 

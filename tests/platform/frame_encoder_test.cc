@@ -1,4 +1,4 @@
-#include "platform/frame_encoder.hh"
+#include "platform/terminal/frame_encoder.hh"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

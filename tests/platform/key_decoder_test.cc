@@ -1,4 +1,4 @@
-#include "platform/key_decoder.hh"
+#include "platform/terminal/key_decoder.hh"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal layer on input and output that are not terminals: the same
 // byte stream, no mode changes, and every way the keyboard can go away.
 
-#include "platform/posix_terminal.hh"
+#include "platform/posix/posix_terminal.hh"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

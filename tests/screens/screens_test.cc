@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 #include "screens/menu_screen.hh"
 #include "screens/notices.hh"
 #include "screens/protocol_window.hh"
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 #include "support/scripted.hh"
 
 namespace vortelin {

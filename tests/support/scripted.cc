@@ -70,7 +70,7 @@ std::string RowText(const TextScreen& screen, int row, int from, int to) {
 
 #include <stdexcept>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin::testing {
 std::string Cp437(std::string_view utf8) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "e2e/vortelin_session.hh"
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/console_keys.hh"
+#include "platform/windows/console_keys.hh"
 
 #include <cstddef>
 #include <string_view>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

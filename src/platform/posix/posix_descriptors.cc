@@ -1,4 +1,4 @@
-#include "platform/posix_descriptors.hh"
+#include "platform/posix/posix_descriptors.hh"
 
 #include <fcntl.h>
 

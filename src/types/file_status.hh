@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/field.hh"
+#include "types/field.hh"
 
 namespace vortelin {
 

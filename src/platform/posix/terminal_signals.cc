@@ -1,4 +1,4 @@
-#include "platform/terminal_signals.hh"
+#include "platform/posix/terminal_signals.hh"
 
 #include <fcntl.h>
 #include <signal.h>

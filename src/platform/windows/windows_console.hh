@@ -10,7 +10,7 @@
 
 #include "platform/display.hh"
 #include "platform/keyboard.hh"
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

@@ -17,8 +17,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/file.hh"
-#include "platform/file_io.hh"
+#include "platform/common/file.hh"
+#include "platform/common/file_io.hh"
 
 namespace vortelin {
 namespace {

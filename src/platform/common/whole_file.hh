@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 
 namespace vortelin {
 

@@ -1,4 +1,4 @@
-#include "platform/whole_file.hh"
+#include "platform/common/whole_file.hh"
 
 #include <array>
 

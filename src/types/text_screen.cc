@@ -1,4 +1,4 @@
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

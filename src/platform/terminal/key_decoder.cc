@@ -1,4 +1,4 @@
-#include "platform/key_decoder.hh"
+#include "platform/terminal/key_decoder.hh"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

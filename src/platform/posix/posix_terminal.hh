@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "platform/display.hh"
-#include "platform/frame_encoder.hh"
-#include "platform/key_decoder.hh"
+#include "platform/terminal/frame_encoder.hh"
+#include "platform/terminal/key_decoder.hh"
 #include "platform/keyboard.hh"
-#include "platform/terminal_mode.hh"
-#include "platform/terminal_signals.hh"
-#include "screens/text_screen.hh"
+#include "platform/posix/terminal_mode.hh"
+#include "platform/posix/terminal_signals.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_terminal.hh"
+#include "platform/posix/posix_terminal.hh"
 
 #include <poll.h>
 #include <sys/ioctl.h>

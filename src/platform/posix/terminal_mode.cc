@@ -1,4 +1,4 @@
-#include "platform/terminal_mode.hh"
+#include "platform/posix/terminal_mode.hh"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin::cp437 {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file.hh"
-#include "platform/file_io.hh"
+#include "platform/common/file.hh"
+#include "platform/common/file_io.hh"
 
 namespace vortelin {
 

@@ -1,4 +1,4 @@
-#include "platform/windows_console.hh"
+#include "platform/windows/windows_console.hh"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/console_keys.hh"
+#include "platform/windows/console_keys.hh"
 #include "platform/interrupt.hh"
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

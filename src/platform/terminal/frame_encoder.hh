@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "screens/text_screen.hh"
+#include "types/text_screen.hh"
 
 namespace vortelin {
 

@@ -1,13 +1,13 @@
 // The parts of the file classes that are the same on every platform.
 
-#include "platform/file.hh"
+#include "platform/common/file.hh"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
-#include "platform/file_io.hh"
+#include "platform/common/file_io.hh"
 
 namespace vortelin {
 

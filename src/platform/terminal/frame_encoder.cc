@@ -1,4 +1,4 @@
-#include "platform/frame_encoder.hh"
+#include "platform/terminal/frame_encoder.hh"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "screens/cp437.hh"
+#include "types/cp437.hh"
 
 namespace vortelin {
 namespace {

@@ -1,14 +1,9 @@
 #pragma once
-// The frame around a run: exit statuses, and the check points at which a
-// pending interrupt request stops the run.
+// The check points at which a pending interrupt request stops the run.
 
 #include "platform/interrupt.hh"
 
 namespace vortelin {
-
-inline constexpr int kExitNormal = 0;
-inline constexpr int kExitScriptNotWritten = 1;
-inline constexpr int kExitInterrupted = 150;
 
 enum class CheckPoint { kKeyRead, kFile, kScreen };
 
