@@ -146,9 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.size() != width) std::abort();
 
   BatchScript script(file, check_points);
-  script.Begin();
-  script.WriteText(line);
-  if (script.End(built.comm_directory) != 0) std::abort();
+  // Nothing interrupts: a stop is a fault as much as a failed write.
+  if (script.Begin() || script.WriteText(line)) std::abort();
+  const BatchScript::Ended end = script.End(built.comm_directory);
+  if (end.stopped || end.error.failed()) std::abort();
   const std::string written = fuzz::ReadFile(dir, "VESK.BAT");
   fuzz::CheckScript(written);
   if (fuzz::ScriptLines(written)[2].size() > width) std::abort();
