@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/identity.hh"
+#include "platform/common/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
@@ -36,7 +37,8 @@ std::ostream& operator<<(std::ostream& out, const ReadResult& r) {
 std::vector<ReadResult> ReadAll(std::string_view bytes, int max_reads = 100) {
   TempDir dir;
   dir.Write("IN.TXT", bytes);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("IN.TXT");
   file.OpenInput();
   EXPECT_EQ(file.status().Code(), "00");
@@ -122,7 +124,8 @@ TEST(TextLineFileRead, PlacesOfRecords) {
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("IN.TXT", c.bytes);
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("IN.TXT");
     file.OpenInput();
     std::vector<TextPlace> places;
@@ -158,7 +161,8 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
 
       TempDir dir;
       dir.Write("BIG.CFG", bytes);
-      TextLineFile file(dir.directory());
+      HostFileSystem files(dir.directory());
+      TextLineFile file(files);
       file.name().Assign("BIG.CFG");
       file.OpenInput();
       for (std::size_t i = 0; i < full_lines + 2; ++i) file.ReadNextLine();
@@ -275,7 +279,8 @@ TEST(TextLineFileRead, TabsReachTheNextTabStop) {
   const auto column_of_x = [](std::string_view bytes) {
     TempDir dir;
     dir.Write("T", bytes);
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("T");
     file.OpenInput();
     file.ReadNextLine();
@@ -290,7 +295,8 @@ TEST(TextLineFileRead, TabsReachTheNextTabStop) {
 
 TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
   TempDir dir;
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("ABSENT.CFG");
   file.OpenInput();
   EXPECT_EQ(file.status().First(), '9');
@@ -310,7 +316,8 @@ TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
 TEST(TextLineFileRead, NameEndsAtTheFirstSpaceOrZeroByte) {
   TempDir dir;
   dir.Write("A.CFG", "X\r");
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   for (const std::string& name : {"A.CFG   junk"s, "A.CFG\0junk"s}) {
     file.name().Assign(name);
     file.OpenInput();
@@ -321,7 +328,8 @@ TEST(TextLineFileRead, NameEndsAtTheFirstSpaceOrZeroByte) {
 
 std::string WriteRecords(const std::vector<std::string>& records) {
   TempDir dir;
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("OUT.BAT");
   file.OpenOutput();
   for (const auto& text : records) {
@@ -364,7 +372,8 @@ TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
   const std::string bytes = WriteRecords(records);
   TempDir dir;
   dir.Write("BACK", bytes);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("BACK");
   file.OpenInput();
   for (const auto& r : records) {
@@ -379,7 +388,8 @@ TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
 TEST(TextLineFileWrite, ReplacesWholeOnCloseOnly) {
   TempDir dir;
   dir.Write("OUT.BAT", std::string(500, 'o'));
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("OUT.BAT");
   file.OpenOutput();
   file.record().Assign("NEW");
@@ -399,7 +409,8 @@ TEST(TextLineFileWrite, UnfinishedOutputIsDropped) {
   TempDir dir;
   dir.Write("OUT.BAT", "OLD\r\n");
   {
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("OUT.BAT");
     file.OpenOutput();
     file.record().Assign("HALF");
@@ -416,7 +427,8 @@ TEST(TextLineFileWrite, ReplacesALinkInsteadOfFollowingIt) {
   std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "OUT.BAT", error);
   // Windows makes them only with a privilege, Wine not at all.
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("OUT.BAT");
   file.OpenOutput();
   file.Close();
@@ -445,7 +457,8 @@ TEST(TextLineFileWrite, InPlaceOnlyAtTheCloseWhereTheFolderTakesNoNewFile) {
   // What differs from that in the child is its exit status.
   const int status = testing::RunAs(*user, [&] {
     {
-      TextLineFile file(dir.directory());
+      HostFileSystem files(dir.directory());
+      TextLineFile file(files);
       file.name().Assign("OUT.BAT");
       file.OpenOutput();
       if (file.status().Code() != "00") return 1;
@@ -454,7 +467,8 @@ TEST(TextLineFileWrite, InPlaceOnlyAtTheCloseWhereTheFolderTakesNoNewFile) {
       if (dir.Read("OUT.BAT") != old) return 2;
     }
     if (dir.Read("OUT.BAT") != old) return 3;
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("OUT.BAT");
     file.OpenOutput();
     file.record().Assign("NEW");
