@@ -9,15 +9,15 @@
 
 namespace vortelin::testing::expected_scripts {
 
-inline constexpr std::string_view kHeader = "ECHO OFF\r\nCLS\r\n";
-inline constexpr std::string_view kTrailer = "C:\r\nCD\\NIXAR\r\n";
+inline const std::string kHeader = "ECHO OFF\r\nCLS\r\n";
+inline const std::string kTrailer = "C:\r\nCD\\NIXAR\r\n";
 // Either notice: no action lines, and no command lines built.
-inline constexpr std::string_view kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
+inline const std::string kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
 
 inline std::string Script(const std::vector<std::string>& action_lines) {
-  std::string s(kHeader);
+  std::string s = kHeader;
   for (const auto& l : action_lines) s += l + "\r\n";
-  return s + std::string(kTrailer);
+  return s + kTrailer;
 }
 
 inline const std::string kDownloadZmodem = "gsz port 1 ha both rz -rr c:\\phone-d\\";
@@ -29,7 +29,7 @@ inline const std::string kUploadPuma = "MPT hs p1 s @C:/NIXAR/FILES.UP";
 inline const std::vector<std::string> kTagLines = {"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"};
 
 // Every action and protocol, by the letters typed.
-inline const std::vector<std::pair<std::string_view, std::string>> kActions = {
+inline const std::vector<std::pair<std::string, std::string>> kActions = {
     {"Q", Script({})},
     {"q", Script({})},
     {"E", Script({"q"})},
