@@ -216,7 +216,8 @@ TEST_F(DosVortelin, KeysWithoutACharacterCancelsAndNotices) {
       {"Shift+F2 uploads", {kShiftF2, Letter('Y')}, 0, Script({expected_scripts::kUploadYmodem})},
       {"Escape cancels the window", {Letter('U'), kEscape, Letter('q')}, 0, Script({})},
       {"Page Down in the window cancels, then quits", {Letter('d'), kPageDown}, 0, Script({})},
-      {"Ctrl+Break's 0000h delivers nothing", {kCtrlBreak, Letter('Q')}, 0, Script({})},
+      {"Ctrl+Break's 0000h in the window delivers nothing", {Letter('D'), kCtrlBreak, Letter('Z')}, 0,
+       Script({expected_scripts::kDownloadZmodem})},
       {"no colour file", {Letter('x')}, 0, std::string(expected_scripts::kNoticeScript), false},
       {"no configuration", {kF10}, 0, std::string(expected_scripts::kNoticeScript), true, false},
   });
@@ -275,7 +276,7 @@ TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
   session_.drive_c().Write("VORTELIN.COM", ReadFile(VORTELIN_DOS_COM));
 
   const DosBoxRun run = session_.Run({"PATH=Z:\\;D:\\;C:\\", "CD \\LOOP",
-                                      KeyStuffCommand({Letter('e'), kCtrlC}), "VMENU", "ECHO ended>ENDED.TXT"});
+                                      KeyStuffCommand({Letter('e'), kCtrlC}), "CALL VMENU", "ECHO ended>ENDED.TXT"});
   EXPECT_TRUE(run.finished) << run.log;
   ASSERT_EQ(run.exits.size(), 4u) << run.log;
   EXPECT_EQ(run.exits[1].status, 0) << "the menu, E";

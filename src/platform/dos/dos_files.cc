@@ -62,13 +62,6 @@ std::string_view ErrorText(std::uint16_t error) {
   return "DOS error";
 }
 
-DosName::DosName(std::string_view text) {
-  std::size_t length = 0;
-  while (length < text.size() && text[length] != ' ' && text[length] != 0) ++length;
-  if (length > kCapacity) return;
-  for (std::size_t i = 0; i < length; ++i) text_[i] = text[i];
-}
-
 DosResult<FileHandle> OpenForReading(const DosName& name) {
   if (name.empty()) return {{}, DosError::kFileNotFound};
   return Opened(Call({.ax = 0x3D00, .dx = Near(name.c_str())}));

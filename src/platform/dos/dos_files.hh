@@ -38,7 +38,12 @@ struct DosResult {
 class DosName {
  public:
   static constexpr std::size_t kCapacity = 64;
-  explicit DosName(std::string_view text);
+  explicit constexpr DosName(std::string_view text) {
+    std::size_t length = 0;
+    while (length < text.size() && text[length] != ' ' && text[length] != 0) ++length;
+    if (length > kCapacity) return;
+    for (std::size_t i = 0; i < length; ++i) text_[i] = text[i];
+  }
   const char* c_str() const { return text_; }
   bool empty() const { return text_[0] == 0; }
 

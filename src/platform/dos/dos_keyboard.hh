@@ -13,7 +13,7 @@ namespace vortelin::dos {
 
 class DosKeyboard final : public Keyboard {
  public:
-  explicit DosKeyboard(DosInterrupts& interrupts) : interrupts_(interrupts) {}
+  explicit constexpr DosKeyboard(DosInterrupts& interrupts) : interrupts_(interrupts) {}
 
   bool KeyWaiting() override;
   void AwaitKey() override;
