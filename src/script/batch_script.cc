@@ -3,6 +3,8 @@
 namespace vortelin {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr Field<10> kEchoOffLine("ECHO OFF");
 constexpr Field<5> kClsLine("CLS");
 
@@ -27,7 +29,7 @@ Stopped BatchScript::Begin() {
 
 BatchScript::Ended BatchScript::End(const CommDirectory& comm_directory) {
   if (WriteLine(comm_directory.Slice<2>(1))) return {kStop, {}};
-  Field<30> return_dir_line("CD\\");
+  Field<30> return_dir_line("CD\\"sv);
   return_dir_line.Put(4, comm_directory.Slice<24>(4));
   if (WriteLine(return_dir_line)) return {kStop, {}};
   // The close puts the script in place and ends the run: an interrupt found

@@ -109,7 +109,9 @@ int InputCursor::Refill() {
 
 std::string_view TextLineFile::PathName() const {
   const std::string_view text = name_.View();
-  return text.substr(0, text.find_first_of(std::string_view(" \0", 2)));
+  std::size_t length = 0;
+  while (length < text.size() && text[length] != ' ' && text[length] != '\0') ++length;
+  return text.substr(0, length);
 }
 
 void TextLineFile::Fail(FileError error) {
