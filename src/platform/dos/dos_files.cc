@@ -50,7 +50,7 @@ constexpr ErrorName kErrorNames[] = {
     {39, "No space left on device"},
     {80, "File exists"},
     {82, "Cannot make directory entry"},
-    {83, "Fail on INT 24"},
+    {83, "Disk error"},  // failed by the INT 24h handler: a drive not ready, a bad sector
 };
 
 }  // namespace
