@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
 .PHONY: windows test-windows test-emulators
-.PHONY: dos test-dos
+.PHONY: dos test-dos demo-dos
 
 all: build
 
@@ -26,6 +26,7 @@ needs.windows      = windows
 needs.test-windows = testing windows
 needs.dos          = dos
 needs.test-dos     = testing dos
+needs.demo-dos     = dos
 needs.package      = packaging
 needs.test-emulators = emulators
 needs.test-package = packaging
@@ -135,9 +136,9 @@ test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WIN_BUILD)/wineprefix/s
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)
 
-# DOS: .COM programs cross-built with clang for a 386 in real mode (so far
-# the DOS layer and its test programs). Their tests run them in DOSBox,
-# driven by a native build in $(DOS_BUILD)/host.
+# DOS: VORTELIN.COM and the test programs cross-built with clang for a 386
+# in real mode. Their tests run them in DOSBox, driven by a native build in
+# $(DOS_BUILD)/host, whose core gives the expected scripts and screens.
 DOS_BUILD   ?= build-dos
 
 $(DOS_BUILD)/CMakeCache.txt: | deps
@@ -145,6 +146,7 @@ $(DOS_BUILD)/CMakeCache.txt: | deps
 
 dos: $(DOS_BUILD)/CMakeCache.txt
 	cmake --build $(DOS_BUILD) -j $(JOBS)
+	@echo "$(DOS_BUILD)/VORTELIN.COM: $$(wc -c <$(DOS_BUILD)/VORTELIN.COM) bytes"
 
 $(DOS_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(DOS_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
@@ -153,6 +155,11 @@ $(DOS_BUILD)/host/CMakeCache.txt: | deps
 test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
 	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target dos_tests
 	ctest --test-dir $(DOS_BUILD)/host -L dos --output-on-failure -j $(JOBS)
+
+# The whole loop inside one DOSBox on the example files: VMENU.BAT,
+# VORTELIN.COM and VESK.BAT. Needs a display.
+demo-dos: dos
+	@tools/demo-dos $(DOS_BUILD)/VORTELIN.COM
 
 # vortelin in xterm, rxvt-unicode, st and kitty under Xvfb, keys pressed
 # with xdotool. Not part of make test: it needs X and takes about half a minute.

@@ -123,8 +123,9 @@ DosBoxRun DosBoxSession::Run(const std::vector<std::string>& commands, std::chro
   DosBoxRun run;
   run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.log = ReadFile(work_.path() / "dosbox.log");
-  for (int n = 1; n <= 9; ++n) {
-    const auto dump = work_.path() / "e" / ("EXIT" + std::to_string(n) + ".DMP");
+  for (int n = 1; n <= kMostEnds; ++n) {
+    const char digit = static_cast<char>(n <= 9 ? '0' + n : 'A' + n - 10);
+    const auto dump = work_.path() / "e" / (std::string("EXIT") + digit + ".DMP");
     if (!std::filesystem::exists(dump)) break;
     run.exits.push_back(ParseDump(ReadFile(dump)));
     std::filesystem::remove(dump);

@@ -44,7 +44,7 @@ struct ExitDump {
 
 struct DosBoxRun {
   bool finished = false;       // DOSBox ended by itself within the limit
-  std::vector<ExitDump> exits;  // one per program that ended, in order (at most 9)
+  std::vector<ExitDump> exits;  // one per program that ended, in order (at most kMostEnds)
   std::string log;              // DOSBox's own output, for failure messages
 };
 
@@ -52,6 +52,8 @@ class DosBoxSession {
  public:
   static constexpr std::chrono::seconds kLimit{30};
   static constexpr std::size_t kKeyBufferSize = 15;
+  // The program ends that EXITDUMP.COM dumps in one run.
+  static constexpr int kMostEnds = 35;
 
   // `programs`: the folder of the DOS programs, mounted as D:; it must
   // hold KEYSTUFF.COM and EXITDUMP.COM.

@@ -1,6 +1,7 @@
 // EXITDUMP.COM, for the tests: stays resident and, at each later INT 21h
 // AH=4Ch, writes what the screen shows as that program ends, before DOS
-// and its shell touch it: <prefix><n>.DMP for the n-th end (1 to 9), with
+// and its shell touch it: <prefix><n>.DMP for the n-th end (n is 1 to 9,
+// then A to Z, for 35 ends in all), with
 // the 4000 bytes of the text buffer, then the cursor's column and row of
 // page 0 (0040:0050), the exit status (AL of the call) and the video mode
 // (0040:0049). The prefix is the command line, such as E:\EXIT.
@@ -23,7 +24,7 @@ stack_top:
 handler:
     cmpb    $0x4C, %ah
     jne     chain
-    cmpb    $9, %cs:dumps
+    cmpb    $35, %cs:dumps
     jb      dump
 chain:
     ljmp    *%cs:old_int21
@@ -46,6 +47,10 @@ dump:
     incb    dumps
     movb    dumps, %al
     addb    $'0', %al
+    cmpb    $'9', %al
+    jbe     1f
+    addb    $'A' - '9' - 1, %al
+1:
     movw    digit_at, %bx
     movb    %al, (%bx)
 
@@ -66,9 +71,9 @@ dump:
 
     movw    $0xB800, %ax
     cmpb    $7, trailer + 3
-    jne     1f
+    jne     2f
     movw    $0xB000, %ax
-1:
+2:
     pushw   %ds
     movw    %ax, %ds
     movw    %si, %dx

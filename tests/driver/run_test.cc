@@ -16,6 +16,7 @@
 #include "platform/common/host_file_system.hh"
 #include "screens/protocol_window.hh"
 #include "support/config_lines.hh"
+#include "support/expected_scripts.hh"
 #include "support/scripted.hh"
 #include "support/temp_dir.hh"
 
@@ -28,15 +29,8 @@ using testing::RunWith;
 using testing::TempDir;
 using namespace std::string_literals;
 
-const std::string kHeader = "ECHO OFF\r\nCLS\r\n";
-const std::string kTrailer = "C:\r\nCD\\NIXAR\r\n";
-const std::string kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
-
-std::string Script(std::vector<std::string> action_lines) {
-  std::string s = kHeader;
-  for (const auto& l : action_lines) s += l + "\r\n";
-  return s + kTrailer;
-}
+using testing::expected_scripts::kNoticeScript;
+using testing::expected_scripts::Script;
 
 // A colour map in which every cell's attribute tells its position.
 std::string PatternColours(std::size_t size = 2000) {
@@ -63,35 +57,23 @@ TEST(KeyInput, UpperCasesAToZOnly) {
 
 TEST(RunSequence, EveryActionWritesItsScript) {
   const std::string ignored(1000, '1');
-  const struct {
-    std::string keys;
-    std::string script;
-  } cases[] = {
-      {"Q", Script({})},
-      {"q", Script({})},
-      {"E", Script({"q"})},
-      {"l", Script({"list"})},
-      {"S", Script({"special"})},
-      {"t", Script({"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"})},
-      {"DZ", Script({"gsz port 1 ha both rz -rr c:\\phone-d\\"})},
-      {"dy", Script({"gsz port 1 ha both rb -r -g c:\\phone-d\\"})},
-      {"DP", Script({"MPT hs p1 r c:\\phone-d\\"})},
-      {"Uz", Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
-      {"UY", Script({"gsz port 1 sb ha both -r @C:/NIXAR/FILES.UP"})},
-      {"up", Script({"MPT hs p1 s @C:/NIXAR/FILES.UP"})},
+  // Every action and protocol (shared with the DOS tests), then keys the
+  // menu and the window ignore or take as a cancel.
+  std::vector<std::pair<std::string, std::string>> cases = testing::expected_scripts::kActions;
+  cases.insert(cases.end(), {
       {"0123\r\x1bZYPX`{\xe0" + ignored + "Q", Script({})},
       {"DQ" "Q", Script({})},
       {"DXUZ", Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
       {"U\rX" "DQDy", Script({"gsz port 1 ha both rb -r -g c:\\phone-d\\"})},
-  };
-  for (const auto& c : cases) {
+  });
+  for (const auto& [keys, script] : cases) {
     MenuFolder s;
     s.dir.Write("VESK.BAT", std::string(300, 'o'));
-    const auto outcome = RunWith(s.dir, c.keys);
-    EXPECT_EQ(outcome.result.exit_status, kExitNormal) << c.keys;
-    EXPECT_FALSE(outcome.ran_dry) << c.keys;
-    EXPECT_EQ(s.dir.Read("VESK.BAT"), c.script) << c.keys;
-    EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << c.keys;
+    const auto outcome = RunWith(s.dir, keys);
+    EXPECT_EQ(outcome.result.exit_status, kExitNormal) << keys;
+    EXPECT_FALSE(outcome.ran_dry) << keys;
+    EXPECT_EQ(s.dir.Read("VESK.BAT"), script) << keys;
+    EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << keys;
   }
   MenuFolder s;
   RunWith(s.dir, "Q");

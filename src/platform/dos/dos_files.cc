@@ -22,13 +22,44 @@ DosResult<FileHandle> Opened(DosResult<std::uint16_t> r) {
   return {{r.value}, DosError::kNone};
 }
 
+constexpr std::uint16_t kDeviceBit = 0x80;
+
+struct ErrorName {
+  std::uint16_t error;
+  std::string_view text;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {1, "Invalid function"},
+    {2, "File not found"},
+    {3, "Path not found"},
+    {4, "Too many open files"},
+    {5, "Permission denied"},
+    {6, "Invalid handle"},
+    {8, "Insufficient memory"},
+    {15, "Invalid drive"},
+    {19, "Write-protected disk"},
+    {21, "Drive not ready"},
+    {25, "Seek error"},
+    {27, "Sector not found"},
+    {29, "Write fault"},
+    {30, "Read fault"},
+    {31, "General failure"},
+    {32, "Sharing violation"},
+    {33, "Lock violation"},
+    {39, "No space left on device"},
+    {80, "File exists"},
+    {82, "Cannot make directory entry"},
+    {83, "Disk error"},  // failed by the INT 24h handler: a drive not ready, a bad sector
+};
+
 }  // namespace
 
-DosName::DosName(std::string_view text) {
-  std::size_t length = 0;
-  while (length < text.size() && text[length] != ' ' && text[length] != 0) ++length;
-  if (length > kCapacity) return;
-  for (std::size_t i = 0; i < length; ++i) text_[i] = text[i];
+std::string_view ErrorText(std::uint16_t error) {
+  for (const ErrorName& name : kErrorNames) {
+    if (name.error == error) return name.text;
+  }
+  return "DOS error";
 }
 
 DosResult<FileHandle> OpenForReading(const DosName& name) {
@@ -52,6 +83,11 @@ DosResult<std::uint16_t> Read(FileHandle file, void* bytes, std::uint16_t count)
 
 DosResult<std::uint16_t> Write(FileHandle file, const void* bytes, std::uint16_t count) {
   return Call({.ax = 0x4000, .bx = file.value, .cx = count, .dx = Near(bytes)});
+}
+
+DosResult<bool> IsDevice(FileHandle file) {
+  const Registers r = Interrupt<0x21>({.ax = 0x4400, .bx = file.value});
+  return {(r.dx & kDeviceBit) != 0, ErrorOf(r)};
 }
 
 DosError Commit(FileHandle file) {

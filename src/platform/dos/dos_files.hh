@@ -15,8 +15,15 @@ enum class DosError : std::uint16_t {
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
+  kWriteProtected = 19,
+  kDiskFull = 39,  // also what a short write means
   kFileExists = 80,
 };
+
+// The words for `error` in a message: DOS's own names, and the words the
+// other systems use where they name the same cause (5 is "Permission
+// denied", as POSIX says it).
+std::string_view ErrorText(std::uint16_t error);
 
 template <typename T>
 struct DosResult {
@@ -31,7 +38,12 @@ struct DosResult {
 class DosName {
  public:
   static constexpr std::size_t kCapacity = 64;
-  explicit DosName(std::string_view text);
+  explicit constexpr DosName(std::string_view text) {
+    std::size_t length = 0;
+    while (length < text.size() && text[length] != ' ' && text[length] != 0) ++length;
+    if (length > kCapacity) return;
+    for (std::size_t i = 0; i < length; ++i) text_[i] = text[i];
+  }
   const char* c_str() const { return text_; }
   bool empty() const { return text_[0] == 0; }
 
@@ -58,6 +70,9 @@ DosResult<FileHandle> CreateOrTruncate(const DosName& name);
 // the end of a file; on a full disk).
 DosResult<std::uint16_t> Read(FileHandle file, void* bytes, std::uint16_t count);
 DosResult<std::uint16_t> Write(FileHandle file, const void* bytes, std::uint16_t count);
+// AX=4400h: whether the handle is a device (CON, NUL, a port) rather
+// than a file.
+DosResult<bool> IsDevice(FileHandle file);
 // AH=68h (DOS 3.3): what is written goes to the disk. Where DOS lacks the
 // call, closing does the same.
 DosError Commit(FileHandle file);

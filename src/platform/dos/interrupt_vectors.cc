@@ -21,15 +21,13 @@ FarPointer Handler(void (*handler)()) {
   return {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler)), CodeSegment()};
 }
 
-// Read and cleared in one instruction, so that a press in between is not
-// lost.
-bool Take(volatile std::uint8_t& flag) {
+}  // namespace
+
+bool TakeFlag(volatile std::uint8_t& flag) {
   std::uint8_t raised = 0;
   asm volatile("xchgb %0, %1" : "+q"(raised), "+m"(flag));
   return raised != 0;
 }
-
-}  // namespace
 
 FarPointer GetVector(std::uint8_t vector) {
   // INT 21h AH=35h answers in ES:BX; ES is the compiler's and goes back.
@@ -81,8 +79,10 @@ void InterruptVectors::Restore() {
   installed_ = false;
 }
 
-bool InterruptVectors::TakeBreak() { return Take(vortelin_dos_break_requested); }
-bool InterruptVectors::TakeCtrlC() { return Take(vortelin_dos_ctrl_c_requested); }
+bool InterruptVectors::TakeBreak() { return TakeFlag(vortelin_dos_break_requested); }
+bool InterruptVectors::TakeCtrlC() { return TakeFlag(vortelin_dos_ctrl_c_requested); }
+bool InterruptVectors::BreakPending() { return vortelin_dos_break_requested != 0; }
+bool InterruptVectors::CtrlCPending() { return vortelin_dos_ctrl_c_requested != 0; }
 
 FarPointer InterruptVectors::BreakHandler() { return Handler(vortelin_dos_break_handler); }
 FarPointer InterruptVectors::CtrlCHandler() { return Handler(vortelin_dos_ctrl_c_handler); }

@@ -10,6 +10,10 @@
 
 namespace vortelin::dos {
 
+// Whether `flag` was set; clears it in the same instruction, so that a
+// handler that sets it in between is not lost.
+bool TakeFlag(volatile std::uint8_t& flag);
+
 FarPointer GetVector(std::uint8_t vector);
 void SetVector(std::uint8_t vector, FarPointer handler);
 
@@ -37,6 +41,9 @@ class InterruptVectors {
   // call; clears the record.
   static bool TakeBreak();
   static bool TakeCtrlC();
+  // The same, without clearing it.
+  static bool BreakPending();
+  static bool CtrlCPending();
 
   // The handlers' addresses in this segment.
   static FarPointer BreakHandler();

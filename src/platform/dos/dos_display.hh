@@ -1,0 +1,35 @@
+#pragma once
+// The core's TextScreen in the text buffer, cell by cell as character and
+// attribute, with the cursor where the screen has it: one past the last
+// cell (row 25, column 0 as the BIOS counts) hides it.
+
+#include <cstdint>
+
+#include "platform/display.hh"
+#include "platform/dos/bios_video.hh"
+
+namespace vortelin::dos {
+
+class DosDisplay final : public Display {
+ public:
+  void Show(const TextScreen& screen) override;
+
+  // Makes the last row light grey spaces and puts the cursor at its
+  // start: a line that DOS writes there then shows, and scrolls the screen
+  // by that one row.
+  void OpenLastRow();
+
+  // Whether a frame has been shown, and the video state it was shown in.
+  bool shown() const { return shown_; }
+  const VideoState& video() const { return video_; }
+
+ private:
+  // The first use switches a screen that is not 80 x 25 text to mode 3.
+  void TakeScreen();
+
+  VideoState video_;
+  bool shown_ = false;
+  std::uint16_t cells_[kTextCells] = {};
+};
+
+}  // namespace vortelin::dos

@@ -1,0 +1,291 @@
+// VORTELIN.COM in DOSBox's own DOS, against the core run on the host with
+// the same keys and files: the script's bytes, the exit status, and the
+// last screen cell by cell with its cursor. Several runs share one DOSBox,
+// each in a folder of its own on C:.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dosbox_session.hh"
+#include "support/config_lines.hh"
+#include "support/expected_scripts.hh"
+#include "support/scripted.hh"
+#include "support/temp_dir.hh"
+
+namespace vortelin::testing {
+namespace {
+
+// A letter as the BIOS stores it, with the scan code of its key.
+BiosKeystroke Letter(char c) {
+  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr int kFirstScan[] = {0x10, 0x1E, 0x2C};
+  const char lower = static_cast<char>(c | 0x20);
+  for (int row = 0; row < 3; ++row) {
+    const std::size_t at = kRows[row].find(lower);
+    if (at != std::string_view::npos) {
+      return static_cast<BiosKeystroke>((kFirstScan[row] + static_cast<int>(at)) << 8 | static_cast<std::uint8_t>(c));
+    }
+  }
+  throw std::invalid_argument("not a letter");
+}
+
+std::vector<BiosKeystroke> Letters(std::string_view typed) {
+  std::vector<BiosKeystroke> keys;
+  for (const char c : typed) keys.push_back(Letter(c));
+  return keys;
+}
+
+constexpr BiosKeystroke kEscape = 0x011B;
+constexpr BiosKeystroke kF10 = 0x4400;
+constexpr BiosKeystroke kDelete = 0x5300;
+constexpr BiosKeystroke kPageDown = 0x5100;
+constexpr BiosKeystroke kShiftF1 = 0x5400;
+constexpr BiosKeystroke kShiftF2 = 0x5500;
+constexpr BiosKeystroke kCtrlC = 0x2E03;
+constexpr BiosKeystroke kCtrlBreak = 0x0000;
+
+// The keystrokes as the core's key stream: a character, or 0 and the
+// scan code; Ctrl+C an interrupt request.
+std::vector<Key> KeyStream(const std::vector<BiosKeystroke>& keys) {
+  std::vector<Key> stream;
+  for (const BiosKeystroke key : keys) {
+    const auto character = static_cast<std::uint8_t>(key);
+    const auto scan_code = static_cast<std::uint8_t>(key >> 8);
+    if (key == kCtrlBreak) continue;  // stuffed, not pressed: no INT 1Bh
+    if (character == 3) {
+      stream.push_back(Key::Interrupt());
+    } else if (character == 0) {
+      stream.push_back(Key::Scan(scan_code));
+    } else {
+      stream.push_back(Key::Char(character));
+    }
+  }
+  return stream;
+}
+
+// A colour map in which the cells differ, blink and bright colours too.
+std::string PatternColours() {
+  std::string bytes(2000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37 + 11) % 256);
+  return bytes;
+}
+
+constexpr std::string_view kOldScript = "ECHO OFF\r\nREM an earlier run's script, longer than any new one\r\n";
+
+struct MenuCase {
+  std::string name;
+  std::vector<BiosKeystroke> keys;
+  int status = 0;
+  // VESK.BAT as the POSIX tests expect it; empty: as it was before.
+  std::string script;
+  bool colours = true;
+  bool config = true;
+};
+
+// Writes the case's files into `folder`.
+void WriteFiles(const std::filesystem::path& folder, const MenuCase& c) {
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, std::string_view bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  };
+  if (c.colours) write("VORTELIN.SCR", PatternColours());
+  if (c.config) write("VORTELIN.CFG", StandardConfig());
+  write("VESK.BAT", kOldScript);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
+  return listing;
+}
+
+// Cell by cell, at most ten differences told.
+// The dump's rows `first` to `last` against the expected screen's rows
+// `offset` further down.
+void ExpectScreen(const TextScreen& expected, const ExitDump& dump, int first = 1, int offset = 0,
+                  int last = kScreenRows) {
+  int wrong = 0;
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const ScreenCell& cell = expected.At(row + offset, column);
+      const std::uint8_t character = dump.Character(row, column);
+      const std::uint8_t attribute = dump.Attribute(row, column);
+      if (character == cell.character && attribute == cell.attribute.value) continue;
+      if (++wrong <= 10) {
+        ADD_FAILURE() << "row " << row << ", column " << column << ": " << +character << " in " << std::hex
+                      << +attribute << ", expected " << std::dec << +cell.character << " in " << std::hex
+                      << +cell.attribute.value << std::dec << "\n  row: " << dump.Text(row);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+class DosVortelin : public ::testing::Test {
+ protected:
+  DosBoxSession session_{VORTELIN_DOS_PROGRAMS};
+
+  std::filesystem::path Folder(std::size_t i) const { return session_.drive_c().path() / ("C" + std::to_string(i + 1)); }
+
+  // Every case in its folder, one after the other in one DOSBox: the
+  // ends of KEYSTUFF and VORTELIN, in turn.
+  DosBoxRun RunInDosBox(const std::vector<MenuCase>& cases) {
+    std::vector<std::string> commands{"PATH=Z:\\;D:\\;C:\\"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      WriteFiles(Folder(i), cases[i]);
+      commands.push_back("CD \\C" + std::to_string(i + 1));
+      commands.push_back(KeyStuffCommand(cases[i].keys));
+      commands.push_back("VORTELIN");
+    }
+    session_.drive_c().Write("VORTELIN.COM", ReadFile(VORTELIN_DOS_COM));
+    DosBoxRun run = session_.Run(commands);
+    EXPECT_TRUE(run.finished) << run.log;
+    if (run.exits.size() != 2 * cases.size()) {
+      ADD_FAILURE() << run.exits.size() << " program ends\n" << run.log;
+      run.exits.clear();
+    }
+    return run;
+  }
+
+  // Each case checked against the host's run of the same keys on the same
+  // files.
+  void RunCases(const std::vector<MenuCase>& cases) {
+    const DosBoxRun run = RunInDosBox(cases);
+    for (std::size_t i = 0; i < cases.size() && !run.exits.empty(); ++i) {
+      const MenuCase& c = cases[i];
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(run.exits[2 * i].status, 0) << "KEYSTUFF";
+      const ExitDump& end = run.exits[2 * i + 1];
+      EXPECT_EQ(end.status, c.status);
+      const std::string script = ReadFile(Folder(i) / "VESK.BAT");
+      EXPECT_EQ(script, c.script.empty() ? std::string(kOldScript) : c.script);
+
+      const HostRun expected(c);
+      EXPECT_EQ(expected.outcome.result.exit_status, c.status);
+      EXPECT_EQ(expected.folder.Read("VESK.BAT"), script);
+      ExpectScreen(expected.outcome.screen, end);
+      // Parked one past the last cell: row 25, column 0 as the BIOS counts.
+      EXPECT_EQ(end.cursor_row * kScreenColumns + end.cursor_column, expected.outcome.screen.Cursor());
+      EXPECT_EQ(end.video_mode, 3);
+    }
+  }
+
+  // The case run by the core on the host.
+  struct HostRun {
+    explicit HostRun(const MenuCase& c) {
+      WriteFiles(folder.path(), c);
+      outcome = RunWith(folder, KeyStream(c.keys));
+    }
+    TempDir folder;
+    Outcome outcome;
+  };
+};
+
+using expected_scripts::Script;
+
+TEST_F(DosVortelin, EveryActionAndProtocolWritesItsScript) {
+  std::vector<MenuCase> cases;
+  for (const auto& [typed, script] : expected_scripts::kActions) cases.push_back({std::string(typed), Letters(typed), 0, script});
+  RunCases(cases);
+}
+
+// Keys without a character act by their scan codes; the window cancelled
+// leaves its band erased; both notices, which any key ends.
+TEST_F(DosVortelin, KeysWithoutACharacterCancelsAndNotices) {
+  RunCases({
+      {"F10 downloads", {kF10, Letter('z')}, 0, Script({expected_scripts::kDownloadZmodem})},
+      {"Delete is Special", {kDelete}, 0, Script({"special"})},
+      {"Page Down quits", {kPageDown}, 0, Script({})},
+      {"Shift+F1 tags", {kShiftF1}, 0, Script(expected_scripts::kTagLines)},
+      {"Shift+F2 uploads", {kShiftF2, Letter('Y')}, 0, Script({expected_scripts::kUploadYmodem})},
+      {"Escape cancels the window", {Letter('U'), kEscape, Letter('q')}, 0, Script({})},
+      {"Page Down in the window cancels, then quits", {Letter('d'), kPageDown}, 0, Script({})},
+      {"Ctrl+Break's 0000h in the window delivers nothing", {Letter('D'), kCtrlBreak, Letter('Z')}, 0,
+       Script({expected_scripts::kDownloadZmodem})},
+      {"no colour file", {Letter('x')}, 0, std::string(expected_scripts::kNoticeScript), false},
+      {"no configuration", {kF10}, 0, std::string(expected_scripts::kNoticeScript), true, false},
+  });
+}
+
+// Ctrl+C ends the run with 150 wherever it waits; VESK.BAT stays as it was.
+TEST_F(DosVortelin, CtrlCEndsWith150AndKeepsTheOldScript) {
+  RunCases({
+      {"at the menu", {kCtrlC}, 150, ""},
+      {"in the window, which stays", {Letter('D'), kCtrlC}, 150, ""},
+      {"at a notice", {kCtrlC}, 150, "", false},
+  });
+}
+
+}  // namespace
+}  // namespace vortelin::testing
+
+namespace vortelin::testing {
+namespace {
+
+// DOS cannot delete it: the new script is dropped, the old one kept, and
+// the message shows below the last screen, which moves up by one row.
+TEST_F(DosVortelin, AScriptDosCannotReplaceIsKeptWithStatus1) {
+  const MenuCase c{"undeletable", Letters("Q"), 1, ""};
+  WriteFiles(Folder(0), c);
+  if (!session_.MakeUndeletable("C1/VESK.BAT")) GTEST_SKIP() << "no immutable files here (root only)";
+  const DosBoxRun run = RunInDosBox({c});
+  ASSERT_FALSE(run.exits.empty());
+  const ExitDump& end = run.exits[1];
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(ReadFile(Folder(0) / "VESK.BAT"), kOldScript);
+  EXPECT_EQ(Listing(Folder(0)), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
+
+  const HostRun expected(c);
+  ExpectScreen(expected.outcome.screen, end, 1, 1, kScreenRows - 2);
+  EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: Permission denied");
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
+    EXPECT_EQ(end.Character(25, column), ' ') << column;
+    EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
+  }
+  EXPECT_EQ(end.cursor_row, 24);
+  EXPECT_EQ(end.cursor_column, 0);
+}
+
+// examples/VMENU.BAT, one whole round: E writes a script whose editor is a
+// program (KEYSTUFF, with nothing to type), the script runs by CALL, the
+// menu comes again, and Ctrl+C ends the loop.
+TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
+  const auto folder = session_.drive_c().path() / "LOOP";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "VORTELIN.CFG", std::ios::binary)
+      << StandardConfig() + ConfigLine("COMM", "C:\\LOOP") + ConfigLine("EDIT", "KEYSTUFF");
+  std::ofstream(folder / "VORTELIN.SCR", std::ios::binary) << PatternColours();
+  std::ofstream(folder / "VMENU.BAT", std::ios::binary) << ReadFile(VORTELIN_EXAMPLES "/VMENU.BAT");
+  session_.drive_c().Write("VORTELIN.COM", ReadFile(VORTELIN_DOS_COM));
+
+  const DosBoxRun run = session_.Run({"PATH=Z:\\;D:\\;C:\\", "CD \\LOOP",
+                                      KeyStuffCommand({Letter('e'), kCtrlC}), "CALL VMENU", "ECHO ended>ENDED.TXT"});
+  EXPECT_TRUE(run.finished) << run.log;
+  ASSERT_EQ(run.exits.size(), 4u) << run.log;
+  EXPECT_EQ(run.exits[1].status, 0) << "the menu, E";
+  EXPECT_EQ(run.exits[2].status, 0) << "KEYSTUFF, run by VESK.BAT";
+  EXPECT_EQ(run.exits[3].status, 150) << "the menu again, Ctrl+C";
+  EXPECT_NE(run.exits[3].Text(11).find("Editor"), std::string::npos) << "the menu shown";
+  EXPECT_EQ(ReadFile(folder / "VESK.BAT"), "ECHO OFF\r\nCLS\r\nKEYSTUFF\r\nC:\r\nCD\\LOOP\r\n");
+  EXPECT_TRUE(std::filesystem::exists(folder / "ENDED.TXT")) << "the batch went on after the loop";
+}
+
+}  // namespace
+}  // namespace vortelin::testing
