@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include "platform/posix/posix_descriptors.hh"
+#endif
+
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"
 #endif
@@ -43,6 +50,14 @@ int AnswerOption(int argc, char** argv) {
     return -1;
   }
   return written >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+void PrepareStandardOutput() {
+#ifdef _WIN32
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+#else
+  KeepStandardDescriptorsOpen();
+#endif
 }
 
 }  // namespace vortelin

@@ -14,6 +14,12 @@ namespace vortelin {
 // else is touched. The exit status, or -1 for any other command line.
 int AnswerOption(int argc, char** argv);
 
+// For the companion tools, first thing: standard output takes bytes as
+// they are on every system (a script, a colour file; Windows would make
+// each LF a CR LF), and on POSIX a closed standard descriptor is opened on
+// /dev/null.
+void PrepareStandardOutput();
+
 // Runs the menu once on a `Terminal` (a Keyboard and a Display that gives
 // the terminal back in Finish()), then reports a failure on standard error.
 template <class Terminal>
