@@ -8,11 +8,20 @@
 # and runs it), or for example RUN_BAT="dosemu -E" or RUN_BAT="wine cmd /c".
 # Run this in the folder that holds VORTELIN.CFG and VORTELIN.SCR.
 #
+# What the runner itself prints (DOSBox's banner and its audio warnings)
+# goes to the log file VMENU.LOG in this folder, emptied when the loop
+# starts, so that it does not spill over the terminal between two menus;
+# RUNNER_LOG names another. A runner that shows the DOS programs on this
+# terminal rather than in a window of its own (dosemu in a terminal, wine
+# cmd) needs the terminal: RUNNER_LOG=/dev/tty.
+#
 # vortelin's exit status: 0 VESK.BAT written, 1 it could not be written,
 # 150 interrupted by Ctrl+C or a signal. The loop stops on 150 (exit 0),
 # on 1, and when VESK.BAT cannot be run (with that status). Quit, too, only
 # brings the menu back: Ctrl+C ends the loop.
 RUN_BAT=${RUN_BAT:-"dosbox -exit"}
+RUNNER_LOG=${RUNNER_LOG:-VMENU.LOG}
+: >"$RUNNER_LOG" || exit
 
 while :; do
   vortelin
@@ -27,5 +36,9 @@ while :; do
   esac
   # Word splitting of RUN_BAT is wanted: it is a command and its options.
   # shellcheck disable=SC2086
-  $RUN_BAT VESK.BAT || exit
+  $RUN_BAT VESK.BAT >>"$RUNNER_LOG" 2>&1 || {
+    status=$?
+    echo "vmenu.sh: $RUN_BAT VESK.BAT ended with status $status; its output is in $RUNNER_LOG" >&2
+    exit "$status"
+  }
 done

@@ -1,7 +1,5 @@
 #include "check/check_tool.hh"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "check/config_check.hh"
 #include "check/menu_rehearsal.hh"
 #include "config/config_loader.hh"
+#include "platform/common/tool_files.hh"
 
 namespace vortelin {
 namespace {
@@ -60,9 +59,9 @@ int UsageError(std::ostream& err, const std::string& message) {
 // written, else in lower case, as the file layer looks it up.
 std::string FoundName(const Directory& base) {
   const std::string exact(kDefaultFile);
-  if (::faccessat(base.fd(), exact.c_str(), F_OK, 0) == 0) return exact;
+  if (NameExists(base, exact)) return exact;
   const std::string lower = "vortelin.cfg";
-  return ::faccessat(base.fd(), lower.c_str(), F_OK, 0) == 0 ? lower : exact;
+  return NameExists(base, lower) ? lower : exact;
 }
 
 std::string Padded(std::string text, std::size_t width) {

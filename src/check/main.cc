@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "check/check_tool.hh"
-#include "platform/posix/posix_descriptors.hh"
+#include "platform/common/command_line.hh"
 
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"
 #endif
 
 int main(int argc, char** argv) {
-  vortelin::KeepStandardDescriptorsOpen();
+  vortelin::PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = vortelin::kCheckFailed;
   try {

@@ -1,10 +1,8 @@
 #include "check/menu_rehearsal.hh"
 
-#include <fcntl.h>
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -62,25 +60,13 @@ void WriteFile(const Directory& directory, const std::string& name, std::string_
 }  // namespace
 
 MenuRehearsal::MenuRehearsal() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vortelin-check.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Throw(errno, "cannot make a scratch folder");
-  path_ = pattern;
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Throw(errno, "cannot open the scratch folder");
-  folder_ = FileDescriptor(fd);
-  directory_ = Directory(fd);
   // Light grey on black: any colours reach the menu, and none matter here.
-  WriteFile(directory_, "VORTELIN.SCR", std::string(2000, '\x07'));
-}
-
-MenuRehearsal::~MenuRehearsal() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  WriteFile(directory(), "VORTELIN.SCR", std::string(2000, '\x07'));
 }
 
 int MenuRehearsal::CopyConfiguration(const Directory& base, const std::string& name) {
   HostReplacementFile copy;
-  if (const int error = copy.Open(directory_, "VORTELIN.CFG"); error != 0) {
+  if (const int error = copy.Open(directory(), "VORTELIN.CFG"); error != 0) {
     Throw(error, "cannot write a scratch copy of " + name);
   }
   int write_error = 0;
@@ -98,17 +84,17 @@ int MenuRehearsal::CopyConfiguration(const Directory& base, const std::string& n
 std::optional<std::string> MenuRehearsal::Play(std::string_view keys) {
   KeySequence keyboard(keys);
   NoDisplay display;
-  HostFileSystem files(directory_);
+  HostFileSystem files(directory());
   const RunResult result = RunMenu({keyboard, display, keyboard, files});
   if (result.exit_status == kExitInterrupted) return std::nullopt;
   if (result.exit_status != kExitNormal) {
     throw std::runtime_error(ScriptFailureMessage(result.script_error));
   }
   std::string script;
-  if (const int error = ReadWholeFile(directory_, std::string(kScriptFileName), script); error != 0) {
+  if (const int error = ReadWholeFile(directory(), std::string(kScriptFileName), script); error != 0) {
     Throw(error, "cannot read the scratch folder's VESK.BAT");
   }
-  std::filesystem::remove(path_ / kScriptFileName);
+  std::filesystem::remove(folder_.path() / kScriptFileName);
   return script;
 }
 

@@ -3,12 +3,12 @@
 // configuration in a folder of its own: the scripts it writes, byte for
 // byte, without touching the user's VESK.BAT.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/common/file.hh"
+#include "platform/common/tool_files.hh"
 
 namespace vortelin {
 
@@ -19,13 +19,11 @@ class MenuRehearsal {
   MenuRehearsal();
   MenuRehearsal(const MenuRehearsal&) = delete;
   MenuRehearsal& operator=(const MenuRehearsal&) = delete;
-  // Removes the folder and what it holds.
-  ~MenuRehearsal();
 
   // Copies `name` in `base` as the folder's VORTELIN.CFG; 0 or the errno
   // value of reading it (a failure to write the copy throws).
   int CopyConfiguration(const Directory& base, const std::string& name);
-  const Directory& directory() const { return directory_; }
+  const Directory& directory() const { return folder_.directory(); }
 
   // The VESK.BAT a run leaves after `keys`, typed one character a key; none
   // when the keys end before it writes one. A script that cannot be written
@@ -33,9 +31,8 @@ class MenuRehearsal {
   std::optional<std::string> Play(std::string_view keys);
 
  private:
-  std::filesystem::path path_;
-  FileDescriptor folder_;
-  Directory directory_ = Directory::Current();
+  // Removed, with what it holds, with the rehearsal.
+  ScratchFolder folder_{"vortelin-check"};
 };
 
 }  // namespace vortelin

@@ -1,8 +1,5 @@
 #include "colours/colours_tool.hh"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,7 +8,7 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
-#include "platform/common/file_io.hh"
+#include "platform/common/tool_files.hh"
 #include "platform/common/whole_file.hh"
 
 namespace vortelin {
@@ -67,52 +64,6 @@ constexpr std::string_view kStandardOutput = "-";
 // Why `path` cannot be read, after "cannot read PATH: ".
 std::string ReadFailure(int error) {
   return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
-}
-
-// Anything but a regular file, opened and written as a shell's
-// redirection would: a device stays a device, a FIFO gets the bytes, a
-// link is followed. 0 or an errno value.
-int WriteStraightThrough(const Directory& directory, const std::string& name,
-                         std::string_view bytes) {
-  FileDescriptor file(::openat(directory.fd(), name.c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!file.valid()) return errno;
-  int error = WriteAll(file.get(), bytes);
-  // A regular file behind a link goes on disk as a replacement does.
-  struct stat status;
-  if (error == 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-    error = SyncFile(file.get());
-  }
-  if (const int close_error = file.Reset(); error == 0) error = close_error;
-  return error;
-}
-
-// Writes `bytes` as `path`: a regular file, or a name not there yet, is
-// replaced whole or not at all; anything else but a folder is written
-// straight through. 0 or an errno value.
-int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
-  const std::size_t slash = path.rfind('/');
-  FileDescriptor folder;
-  Directory directory = base;
-  std::string name = path;
-  if (slash != std::string::npos) {
-    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::openat(base.fd(), parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    folder = FileDescriptor(fd);
-    directory = Directory(fd);
-    name = path.substr(slash + 1);
-  }
-  struct stat status;
-  if (!name.empty() &&
-      ::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISREG(status.st_mode)) {
-    return S_ISDIR(status.st_mode) ? EISDIR : WriteStraightThrough(directory, name, bytes);
-  }
-  HostReplacementFile file;
-  if (const int error = file.Open(directory, name); error != 0) return error;
-  if (const int error = file.Write(bytes); error != 0) return error;
-  return file.Commit();
 }
 
 int Fail(std::ostream& err, const std::string& message) {

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "colours/colours_tool.hh"
+#include "platform/common/command_line.hh"
 #include "platform/common/interrupt_flag.hh"
-#include "platform/posix/posix_descriptors.hh"
+#ifdef _WIN32
+#include "platform/windows/windows_console.hh"
+#else
 #include "platform/posix/posix_terminal.hh"
+#endif
 
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"
@@ -16,9 +20,15 @@
 
 namespace {
 
+#ifdef _WIN32
+using HostTerminal = vortelin::WindowsConsole;
+#else
+using HostTerminal = vortelin::PosixTerminal;
+#endif
+
 // The preview goes through the terminal layer vortelin itself uses.
 int PreviewOnTerminal(const vortelin::TextScreen& screen) {
-  vortelin::PosixTerminal terminal;
+  HostTerminal terminal;
   vortelin::InterruptFlag interrupts;
   const int status = vortelin::ShowUntilKey(terminal, terminal, interrupts, screen);
   terminal.Finish();
@@ -28,7 +38,7 @@ int PreviewOnTerminal(const vortelin::TextScreen& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vortelin::KeepStandardDescriptorsOpen();
+  vortelin::PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = vortelin::kToolFailed;
   try {

@@ -256,8 +256,14 @@ TEST(CheckTool, FilesFoundAsVortelinFindsThem) {
   dir.Write("vortelin.cfg", Replaced("PORT", ConfigLine("PORT", "x")));
   Outcome run = Check(dir);
   EXPECT_EQ(run.status, kCheckWarnings);
-  EXPECT_EQ(run.err.substr(0, run.err.find(':')), "vortelin.cfg") << "named as it is found";
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "vortelin.cfg as vortelin reads it:");
+#ifdef _WIN32
+  // A case-blind file system finds it under the name asked for.
+  const std::string found = "VORTELIN.CFG";
+#else
+  const std::string found = "vortelin.cfg";
+#endif
+  EXPECT_EQ(run.err.substr(0, run.err.find(':')), found) << "named as it is found";
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), found + " as vortelin reads it:");
 #ifndef _WIN32
   dir.Write("VORTELIN.CFG", testing::StandardConfig());
   run = Check(dir);

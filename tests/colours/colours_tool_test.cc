@@ -238,6 +238,7 @@ TEST(ColoursTool, PreviewOfAFileThatCannotBeReadShowsNothing) {
   EXPECT_TRUE(preview.shown.empty());
 }
 
+#ifndef _WIN32
 // The tool reads only regular files, as vortelin does: a FIFO would hold
 // it up for ever, a device might never end.
 TEST(ColoursTool, ReadsOnlyRegularFiles) {
@@ -261,9 +262,14 @@ TEST(ColoursTool, ReadsOnlyRegularFiles) {
     EXPECT_FALSE(dir.Exists("OUT.SCR"));
   }
 }
+#endif
 
-// Bytes this process has read with read(2) so far (Linux only).
+// Bytes this process has read with read(2) so far (Linux only: under
+// Wine the file is there too, but counts Wine's own reads).
 std::optional<std::uint64_t> BytesRead() {
+#ifdef _WIN32
+  return std::nullopt;
+#endif
   std::ifstream io("/proc/self/io");
   for (std::string key; io >> key;) {
     std::uint64_t value = 0;
@@ -361,6 +367,15 @@ bool RegularFile(const TempDir& dir) {
   fs::permissions(dir.path() / "OUT", fs::perms(0640));
   return true;
 }
+bool Folder(const TempDir& dir) { return fs::create_directory(dir.path() / "OUT"); }
+#ifdef _WIN32
+// attrib +r: kept, as vortelin keeps a read-only VESK.BAT.
+bool ReadOnlyFile(const TempDir& dir) {
+  dir.Write("OUT", "previous colours");
+  fs::permissions(dir.path() / "OUT", fs::perms::owner_read);
+  return true;
+}
+#else
 bool Fifo(const TempDir& dir) {
   testing::MakeFifo(dir.path() / "OUT");
   return true;
@@ -368,7 +383,6 @@ bool Fifo(const TempDir& dir) {
 bool NullDevice(const TempDir& dir) {
   return testing::MakeMemoryDevice(dir.path() / "OUT", testing::kNullDevice);
 }
-bool Folder(const TempDir& dir) { return fs::create_directory(dir.path() / "OUT"); }
 // OUT a link to what `make` puts at TARGET.
 std::function<bool(const TempDir&)> LinkTo(std::function<bool(const fs::path&)> make) {
   return [make](const TempDir& dir) {
@@ -377,40 +391,51 @@ std::function<bool(const TempDir&)> LinkTo(std::function<bool(const fs::path&)> 
     return true;
   };
 }
+#endif
 
 const std::string kRowBytes = RowBytes();
 
+const std::vector<OutputCase> kOutputCases = {
+    OutputCase{"NotThereYet", Nothing, 0, "", fs::file_type::regular, kRowBytes},
+    OutputCase{"RegularFile", RegularFile, 0, "", fs::file_type::regular, kRowBytes},
+    OutputCase{"Folder", Folder, 1, "vortelin-colours: cannot write OUT: Is a directory\n",
+               fs::file_type::directory, std::nullopt},
+#ifdef _WIN32
+    OutputCase{"ReadOnlyFile", ReadOnlyFile, 1,
+               "vortelin-colours: cannot write OUT: Permission denied\n", fs::file_type::regular,
+               "previous colours"},
+#else
+    // A device stays a device (root could once replace it).
+    OutputCase{"NullDevice", NullDevice, 0, "", fs::file_type::character, std::nullopt},
+    OutputCase{"Fifo", Fifo, 0, "", fs::file_type::fifo, kRowBytes},
+    OutputCase{"LinkToNullDevice",
+               LinkTo([](const fs::path& path) {
+                 return testing::MakeMemoryDevice(path, testing::kNullDevice);
+               }),
+               0, "", fs::file_type::symlink, std::nullopt, std::nullopt},
+    // Through a link as a shell's redirection writes: the file it points
+    // to gets the colours, and the link stays.
+    OutputCase{"LinkToRegularFile",
+               LinkTo([](const fs::path& path) {
+                 std::ofstream(path) << "previous colours";
+                 return true;
+               }),
+               0, "", fs::file_type::symlink, kRowBytes, kRowBytes},
+    OutputCase{"DanglingLink", LinkTo([](const fs::path&) { return true; }), 0, "",
+               fs::file_type::symlink, kRowBytes, kRowBytes},
+    OutputCase{"LinkToFolder",
+               LinkTo([](const fs::path& path) { return fs::create_directory(path); }), 1,
+               "vortelin-colours: cannot write OUT: Is a directory\n", fs::file_type::symlink,
+               std::nullopt, std::nullopt},
+#endif
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Targets, BuildOutputTest,
-    ::testing::Values(
-        OutputCase{"NotThereYet", Nothing, 0, "", fs::file_type::regular, kRowBytes},
-        OutputCase{"RegularFile", RegularFile, 0, "", fs::file_type::regular, kRowBytes},
-        // A device stays a device (root could once replace it).
-        OutputCase{"NullDevice", NullDevice, 0, "", fs::file_type::character, std::nullopt},
-        OutputCase{"Fifo", Fifo, 0, "", fs::file_type::fifo, kRowBytes},
-        OutputCase{"LinkToNullDevice",
-                   LinkTo([](const fs::path& path) {
-                     return testing::MakeMemoryDevice(path, testing::kNullDevice);
-                   }),
-                   0, "", fs::file_type::symlink, std::nullopt, std::nullopt},
-        // Through a link as a shell's redirection writes: the file it points
-        // to gets the colours, and the link stays.
-        OutputCase{"LinkToRegularFile",
-                   LinkTo([](const fs::path& path) {
-                     std::ofstream(path) << "previous colours";
-                     return true;
-                   }),
-                   0, "", fs::file_type::symlink, kRowBytes, kRowBytes},
-        OutputCase{"DanglingLink", LinkTo([](const fs::path&) { return true; }), 0, "",
-                   fs::file_type::symlink, kRowBytes, kRowBytes},
-        OutputCase{"Folder", Folder, 1, "vortelin-colours: cannot write OUT: Is a directory\n",
-                   fs::file_type::directory, std::nullopt},
-        OutputCase{"LinkToFolder",
-                   LinkTo([](const fs::path& path) { return fs::create_directory(path); }), 1,
-                   "vortelin-colours: cannot write OUT: Is a directory\n", fs::file_type::symlink,
-                   std::nullopt, std::nullopt}),
+    Targets, BuildOutputTest, ::testing::ValuesIn(kOutputCases),
     [](const auto& test) { return std::string(test.param.name); });
 
+#ifndef _WIN32
+// Windows has no modes to keep.
 TEST(ColoursTool, BuildKeepsTheModeOfTheFileItReplaces) {
   TempDir dir;
   dir.Write("menu.pic", RowPicture());
@@ -420,6 +445,7 @@ TEST(ColoursTool, BuildKeepsTheModeOfTheFileItReplaces) {
   EXPECT_EQ(dir.Read("OUT.SCR"), RowBytes());
   EXPECT_EQ(fs::status(dir.path() / "OUT.SCR").permissions(), fs::perms(0640));
 }
+#endif
 
 TEST(ColoursTool, BuildToMinusWritesStandardOutput) {
   TempDir dir;

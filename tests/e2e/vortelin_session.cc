@@ -1,5 +1,8 @@
 #include "e2e/vortelin_session.hh"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -179,6 +182,32 @@ PtySession& VortelinTest::StartAtMenu(const PtyOptions& options) {
   PtySession& session = Start(options);
   EXPECT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
   return session;
+}
+
+Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (::chdir(folder.c_str()) == 0) ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  Captured captured;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    captured.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) captured.status = WEXITSTATUS(status);
+  return captured;
 }
 
 }  // namespace vortelin::testing

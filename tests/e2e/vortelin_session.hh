@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/pty_session.hh"
 #include "support/temp_dir.hh"
@@ -51,6 +53,16 @@ ExpectedCell MenuCell(int row, int column);
 // from `expected`, described (the first few); empty when all match.
 std::string ScreenDifferences(const PtySession& session,
                               const std::function<ExpectedCell(int row, int column)>& expected);
+
+// What a program that ran to its end gave: its exit status (-1 when it
+// did not exit) and its standard output.
+struct Captured {
+  int status = -1;
+  std::string out;
+};
+// Runs `args` (a path and its arguments) in `folder`, its standard output
+// in a pipe.
+Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder);
 
 // The menu is drawn completely and the program waits for a key.
 bool MenuShown(const PtySession& session);

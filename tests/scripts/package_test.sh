@@ -58,10 +58,23 @@ for field in Package Version Architecture Section Maintainer Depends; do
   [ -n "$value" ] || fail "the control field $field is empty"
   echo "  $field: $value"
 done
-case $(dpkg-deb -f "$deb" Depends) in
-  *libc6*libstdc++6* | *libstdc++6*libc6*) ;;
-  *) fail "Depends does not name libc6 and libstdc++6" ;;
+# Depends as the programs link: libc6 always, libstdc++6 only where one of
+# them loads the shared C++ runtime (the programs link it in, for a quicker
+# start).
+depends=$(dpkg-deb -f "$deb" Depends)
+case $depends in
+  *libc6*) ;;
+  *) fail "Depends does not name libc6" ;;
 esac
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+if objdump -p "$unpacked"/usr/bin/* | grep -q 'NEEDED *libstdc++'; then
+  case $depends in
+    *libstdc++6*) ;;
+    *) fail "a program loads libstdc++, and Depends does not name libstdc++6" ;;
+  esac
+fi
+rm -rf "$unpacked"
 
 for f in $files; do
   [ -e "$f" ] && fail "$f is there before the package is installed"

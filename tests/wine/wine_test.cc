@@ -11,6 +11,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/vortelin_session.hh"
@@ -140,6 +142,36 @@ TEST_F(WineTest, CtrlCEndsWith150AndLeavesTheEarlierScript) {
   EXPECT_EQ(WineDifferences(session, MenuCell), "");
 }
 
+// True once some row of the terminal starts with `text`.
+bool ShowsLine(const PtySession& session, std::string_view text) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (session.RowText(row).starts_with(text)) return true;
+  }
+  return false;
+}
+
+// attrib +r, as a user guards a script: it stays, attribute and all, and
+// the run ends as on POSIX, with status 1 and the reason.
+TEST_F(WineTest, ReadOnlyScriptIsKept) {
+  dir_.Write("VESK.BAT", kEarlierScript);
+  ASSERT_EQ(RunInFolder(UnderWine({"cmd", "/c", "attrib", "+r", "VESK.BAT"}), dir_.path()).status,
+            0);
+  const auto writable = [&] {
+    return (std::filesystem::status(dir_.path() / "VESK.BAT").permissions() &
+            std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+  };
+  ASSERT_FALSE(writable()) << "Wine keeps the attribute as the file's mode";
+  PtySession& session = StartUnderWine();
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(kWineLimit), 1);
+  EXPECT_TRUE(session.WaitUntil(
+      [&] { return ShowsLine(session, "vortelin: cannot write VESK.BAT: Permission denied"); },
+      kWineLimit));
+  EXPECT_EQ(WrittenScript(), kEarlierScript);
+  EXPECT_FALSE(writable());
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
+}
+
 // Wine reports Esc with character 0 where Windows gives 27. The key is
 // known by its scan code, so it still cancels the window. Wine reads ESC
 // and a key right after it as Alt with that key, so Q waits for the erase.
@@ -212,6 +244,68 @@ TEST(WineCaller, VmenuRunsTheScriptAndStartsTheMenuAgainUntilCtrlC) {
   // Its status is cmd's (0 under Wine); vortelin's 150 made it go to END.
   EXPECT_TRUE(session.WaitExit(kWineLimit).has_value()) << "the loop ends";
   EXPECT_FALSE(std::filesystem::exists(folder / "B" / "VESK.BAT"));
+}
+
+// The companion tools as Windows programs, beside their POSIX builds: the
+// same bytes out (standard output takes no CR before LF), the same status.
+class WineToolsTest : public ::testing::Test {
+ protected:
+  Captured Windows(const std::vector<std::string>& command) const {
+    return RunInFolder(UnderWine(command), dir_.path());
+  }
+  Captured Native(const std::vector<std::string>& command) const {
+    return RunInFolder(command, dir_.path());
+  }
+  TempDir dir_;
+};
+
+TEST_F(WineToolsTest, VersionOfEach) {
+  for (const auto& [program, name] : {std::pair{VORTELIN_WINDOWS_COLOURS, "vortelin-colours"},
+                                      std::pair{VORTELIN_WINDOWS_CHECK, "vortelin-check"}}) {
+    const Captured version = Windows({program, "--version"});
+    EXPECT_EQ(version.status, 0) << name;
+    EXPECT_EQ(version.out, std::string(name) + " " VORTELIN_VERSION "\n");
+  }
+}
+
+// The example configuration's table and every script it makes: the menu
+// core run in a scratch folder on Windows too.
+TEST_F(WineToolsTest, CheckShowsTheExampleAsOnPosix) {
+  const std::string example = VORTELIN_EXAMPLES "/VORTELIN.CFG";
+  const std::filesystem::path copy = dir_.path() / "VORTELIN.CFG";
+  std::filesystem::copy_file(example, copy);
+  const Captured native = Native({VORTELIN_CHECK_BINARY});
+  const Captured windows = Windows({VORTELIN_WINDOWS_CHECK});
+  EXPECT_EQ(windows.status, 0);
+  EXPECT_EQ(windows.status, native.status);
+  EXPECT_NE(windows.out.find("VORTELIN.CFG as vortelin reads it:"), std::string::npos)
+      << windows.out;
+  EXPECT_EQ(windows.out, native.out);
+  EXPECT_EQ(Windows({VORTELIN_WINDOWS_CHECK, "--script", "uz"}).out,
+            Native({VORTELIN_CHECK_BINARY, "--script", "uz"}).out);
+  EXPECT_EQ(dir_.Listing(), "VORTELIN.CFG") << "the rehearsal leaves nothing here";
+}
+
+TEST_F(WineToolsTest, ColoursTextThenBuildGivesTheSameBytes) {
+  std::filesystem::copy_file(VORTELIN_EXAMPLES "/VORTELIN.SCR", dir_.path() / "VORTELIN.SCR");
+  const Captured text = Windows({VORTELIN_WINDOWS_COLOURS, "text"});
+  ASSERT_EQ(text.status, 0);
+  EXPECT_EQ(text.out, Native({VORTELIN_COLOURS_BINARY, "text"}).out);
+  dir_.Write("menu.pic", text.out);
+  ASSERT_EQ(Windows({VORTELIN_WINDOWS_COLOURS, "build", "menu.pic", "OUT.SCR"}).status, 0);
+  EXPECT_EQ(dir_.Read("OUT.SCR"), dir_.Read("VORTELIN.SCR"));
+  EXPECT_EQ(dir_.Listing(), "OUT.SCR VORTELIN.SCR menu.pic");
+}
+
+// The preview on Wine's console, as vortelin draws its menu, until a key.
+TEST_F(WineTest, ColoursPreviewShowsTheMenuUntilAKey) {
+  PtySession& session = StartCommand(UnderWine({VORTELIN_WINDOWS_COLOURS, "preview"}));
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, MenuCell); }, kWineLimit))
+      << WineDifferences(session, MenuCell);
+  ASSERT_TRUE(WaitForRawMode(session));
+  session.Type("x");
+  EXPECT_EQ(session.WaitExit(kWineLimit), 0);
+  EXPECT_EQ(dir_.Listing(), "VORTELIN.CFG VORTELIN.SCR");
 }
 
 }  // namespace

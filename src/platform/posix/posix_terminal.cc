@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/common/interrupt_flag.hh"
+#include "platform/posix/terminal_poll.hh"
 
 namespace vortelin {
 namespace {
@@ -112,7 +113,7 @@ bool PosixTerminal::KeyWaiting() {
   RepaintIfNeeded();
   if (!input_ended_) {
     pollfd input{input_fd_, POLLIN, 0};
-    if (::poll(&input, 1, 0) > 0) ReadInput();
+    if (PollTerminal(&input, 1, 0) > 0) ReadInput();
   }
   return Ready();
 }
@@ -125,7 +126,7 @@ void PosixTerminal::AwaitKey() {
   pollfd fds[2] = {{signals_.wake_fd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
   // A held ESC is Esc unless the rest of a sequence comes soon.
   const int timeout = decoder_.AwaitingMore() ? static_cast<int>(kLoneEscapeTimeout.count()) : -1;
-  const int ready = ::poll(fds, 2, timeout);
+  const int ready = PollTerminal(fds, 2, timeout);
   if (ready < 0) {
     // Anything but a signal would make every later wait fail at once.
     if (errno != EINTR) InputEnded();
@@ -230,7 +231,7 @@ void PosixTerminal::Write(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd output{output_fd_, POLLOUT, 0};
-      ::poll(&output, 1, -1);
+      PollTerminal(&output, 1, -1);
       continue;
     }
     // The terminal is gone (EIO after a hang-up) or takes no more (a file
@@ -240,6 +241,8 @@ void PosixTerminal::Write(std::string_view bytes) {
   }
 }
 
+// TIOCGWINSZ is not in POSIX.1-2008 (tcgetwinsize came only in 2024),
+// but every system with terminals has it, in <sys/ioctl.h>.
 TerminalSize PosixTerminal::QuerySize() const {
   winsize size{};
   if (::ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {

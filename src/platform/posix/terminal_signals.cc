@@ -37,6 +37,7 @@ std::atomic<std::size_t> g_emergency_modes_length{0};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
+// SIGWINCH is beyond POSIX.1-2008 (in it since 2024), yet on every system.
 constexpr std::array kRecordedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                          SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::array kIgnoredSignals = {SIGPIPE, SIGXFSZ};
@@ -67,8 +68,9 @@ struct Previous {
   int signal = 0;
   struct sigaction action {};
 };
-// One slot per signal number at most.
-std::array<Previous, NSIG> g_previous;
+// One slot per signal number at most: more than any system has (NSIG,
+// 65 on Linux and 33 on macOS, is not POSIX).
+std::array<Previous, 128> g_previous;
 
 // A fatal signal from a stack overflow needs a stack of its own.
 constexpr std::size_t kAlternateStackSize = 64 * 1024;
@@ -138,9 +140,22 @@ std::system_error SystemError(const char* what) {
 TerminalSignals::TerminalSignals() {
   if (g_installed.exchange(true)) throw std::logic_error("terminal signals taken twice");
   int fds[2];
-  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+  // pipe2 is not in POSIX.1-2008 (nor on macOS): the flags are set after.
+  // vortelin starts no threads, so no exec can come in between.
+  if (::pipe(fds) != 0) {
     g_installed = false;
     throw SystemError("cannot create the wake pipe");
+  }
+  for (const int fd : fds) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0 ||
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      const std::system_error error = SystemError("cannot set up the wake pipe");
+      ::close(fds[0]);
+      ::close(fds[1]);
+      g_installed = false;
+      throw error;
+    }
   }
   wake_read_ = fds[0];
   wake_write_ = fds[1];
@@ -164,6 +179,7 @@ TerminalSignals::TerminalSignals() {
     for (std::size_t i = 0; i < slot; ++i) {
       if (g_previous[i].signal == signal) return;
     }
+    if (slot == g_previous.size()) return;
     Previous& previous = g_previous[slot++];
     previous.signal = signal;
     ::sigaction(signal, nullptr, &previous.action);

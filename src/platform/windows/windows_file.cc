@@ -102,8 +102,13 @@ int FileDescriptor::Reset() noexcept {
 int HostInputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
-  const int fd = ::_wopen(PathOf(directory.path(), name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return errno;
+  const std::filesystem::path path = PathOf(directory.path(), name);
+  const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // A folder is refused as access denied; the reason told is the folder.
+  if (fd < 0) {
+    const int error = errno;
+    return error == EACCES && IsDirectory(path) ? EISDIR : error;
+  }
   fd_ = FileDescriptor(fd);
   // A device name (NUL, CON, COM1) opens too; only a regular file is read.
   struct _stat64 status;
@@ -133,9 +138,20 @@ int HostInputFile::Refill() {
   return kError;
 }
 
-// Nothing is kept: Windows has no POSIX modes, and its read-only
-// attribute is not looked at yet.
-ReplacedFile InspectReplaced(const Directory&, const std::string&) { return {}; }
+// Windows has no POSIX modes to keep. A read-only file stays as it is, as
+// DOS keeps it: Windows itself would refuse the rename over it, but Wine
+// replaces it and drops the attribute.
+ReplacedFile InspectReplaced(const Directory& directory, const std::string& name) {
+  ReplacedFile replaced;
+  const DWORD attributes = ::GetFileAttributesW(PathOf(directory.path(), name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return replaced;
+  }
+  replaced.regular = true;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) replaced.write_error = EACCES;
+  return replaced;
+}
 
 int CreateExclusive(const Directory& directory, const std::string& name, int) {
   return ::_wopen(PathOf(directory.path(), name).c_str(),

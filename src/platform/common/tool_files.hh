@@ -1,0 +1,43 @@
+#pragma once
+// What the companion tools do with files beyond vortelin's own: a file
+// written wherever its path leads, a name looked up, and a scratch folder.
+// One source per platform (posix/posix_tool_files.cc,
+// windows/windows_tool_files.cc).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/common/file.hh"
+
+namespace vortelin {
+
+// Writes `bytes` as `path`, relative to `base`: a regular file, or a name
+// not there yet, is replaced whole or not at all; anything else but a
+// folder (a device, a FIFO, a link) is written straight through, as a
+// shell's redirection would. 0 or an errno value.
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes);
+
+// Whether anything is there under `name` in `directory`.
+bool NameExists(const Directory& directory, const std::string& name);
+
+// A new folder of its own in the system's temporary folder, removed with
+// what it holds on destruction. Throws std::system_error when it cannot
+// be made.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view prefix);
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+  const Directory& directory() const { return directory_; }
+
+ private:
+  std::filesystem::path path_;
+  FileDescriptor folder_;  // POSIX: what directory_ refers to
+  Directory directory_ = Directory::Current();
+};
+
+}  // namespace vortelin

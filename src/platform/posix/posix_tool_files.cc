@@ -1,0 +1,86 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/common/file_io.hh"
+#include "platform/common/tool_files.hh"
+
+namespace vortelin {
+namespace {
+
+// Anything but a regular file, opened and written as a shell's
+// redirection would: a device stays a device, a FIFO gets the bytes, a
+// link is followed. 0 or an errno value.
+int WriteStraightThrough(const Directory& directory, const std::string& name,
+                         std::string_view bytes) {
+  FileDescriptor file(::openat(directory.fd(), name.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!file.valid()) return errno;
+  int error = WriteAll(file.get(), bytes);
+  // A regular file behind a link goes on disk as a replacement does.
+  struct stat status;
+  if (error == 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    error = SyncFile(file.get());
+  }
+  if (const int close_error = file.Reset(); error == 0) error = close_error;
+  return error;
+}
+
+}  // namespace
+
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
+  const std::size_t slash = path.rfind('/');
+  FileDescriptor folder;
+  Directory directory = base;
+  std::string name = path;
+  if (slash != std::string::npos) {
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::openat(base.fd(), parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    folder = FileDescriptor(fd);
+    directory = Directory(fd);
+    name = path.substr(slash + 1);
+  }
+  struct stat status;
+  if (!name.empty() &&
+      ::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    return S_ISDIR(status.st_mode) ? EISDIR : WriteStraightThrough(directory, name, bytes);
+  }
+  HostReplacementFile file;
+  if (const int error = file.Open(directory, name); error != 0) return error;
+  if (const int error = file.Write(bytes); error != 0) return error;
+  return file.Commit();
+}
+
+bool NameExists(const Directory& directory, const std::string& name) {
+  return ::faccessat(directory.fd(), name.c_str(), F_OK, 0) == 0;
+}
+
+ScratchFolder::ScratchFolder(std::string_view prefix) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "cannot make a scratch folder");
+  }
+  path_ = pattern;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const std::system_error error(errno, std::generic_category(), "cannot open the scratch folder");
+    ::rmdir(path_.c_str());
+    throw error;
+  }
+  folder_ = FileDescriptor(fd);
+  directory_ = Directory(fd);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace vortelin
