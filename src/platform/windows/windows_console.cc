@@ -213,8 +213,9 @@ void WindowsConsole::ReadEvents() {
       const PcKey pc = PcKeyFromConsole({key.bKeyDown != 0, key.wVirtualScanCode,
                                          static_cast<char16_t>(key.uChar.UnicodeChar),
                                          key.dwControlKeyState});
+      const PcKeyChars chars = CharsOf(pc);
       for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) {
-        keys_.insert(keys_.end(), pc.chars().begin(), pc.chars().end());
+        keys_.insert(keys_.end(), chars.begin(), chars.end());
       }
     }
   }
