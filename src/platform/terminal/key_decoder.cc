@@ -8,6 +8,7 @@
 
 #include "types/cp437.hh"
 #include "types/pc_keys.hh"
+#include "types/utf8.hh"
 
 namespace vortelin {
 namespace {
@@ -578,34 +579,14 @@ Item ParseSequence(std::string_view s, Intro intro, TerminalDialect dialect, boo
 // (a typed note symbol is not Enter). A malformed sequence is dropped up to
 // the first byte that cannot continue it; that byte starts the next key.
 Item ParseUtf8(std::string_view s, bool paused) {
-  const std::uint8_t b0 = Byte(s, 0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;  // range of the second byte: no overlong forms,
-  std::uint8_t high = 0xBF;  // surrogates or code points above 10FFFF
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return Nothing(1);
+  const utf8::Decoded decoded = utf8::Decode(s);
+  if (decoded.status == utf8::Decoded::kIncomplete) {
+    return paused ? Nothing(decoded.length) : kIncomplete;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return paused ? Nothing(i) : kIncomplete;
-    const std::uint8_t b = Byte(s, i);
-    if (b < low || b > high) return Nothing(i);
-    low = 0x80;
-    high = 0xBF;
-  }
-  const auto decoded = cp437::DecodeUtf8(s.substr(0, length));
-  const auto byte = decoded ? cp437::FromUnicode(decoded->code_point) : std::nullopt;
-  if (!byte || *byte < 0x80) return Nothing(length);
-  return Done(length, {Text(*byte), 0});
+  if (decoded.status == utf8::Decoded::kMalformed) return Nothing(decoded.length);
+  const auto byte = cp437::FromUnicode(decoded.code_point);
+  if (!byte || *byte < 0x80) return Nothing(decoded.length);
+  return Done(decoded.length, {Text(*byte), 0});
 }
 
 Item ParseKey(std::string_view s, TerminalDialect dialect, bool paused);
