@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/stand_in_key.hh"
 #include "platform/display.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "platform/terminal/key_decoder.hh"
@@ -61,7 +62,7 @@ class PosixTerminal final : public Keyboard, public Display {
 
  private:
   // Whether ReadKey would return at once.
-  bool Ready() const { return decoder_.HasKey() || stand_in_ || Lost(); }
+  bool Ready() const { return decoder_.HasKey() || stand_in_.Due(Lost()); }
   // The keyboard will never deliver again: end of input, a hung-up
   // terminal, or output that cannot be written.
   bool Lost() const { return input_ended_ || output_failed_; }
@@ -94,9 +95,8 @@ class PosixTerminal final : public Keyboard, public Display {
   // Taken over, and the modes not yet sent: they go with the next frame.
   bool modes_due_ = false;
   bool repaint_ = false;
-  // An interrupt signal came: a 13 stands in for it when nothing else is
-  // left to read.
-  bool stand_in_ = false;
+  // Due after an interrupt signal.
+  StandInKey stand_in_;
   bool input_ended_ = false;
   bool output_failed_ = false;
   bool finished_ = false;

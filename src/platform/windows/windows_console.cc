@@ -29,8 +29,6 @@ static_assert(console_state::kScrollLock == SCROLLLOCK_ON);
 static_assert(console_state::kCapsLock == CAPSLOCK_ON);
 static_assert(console_state::kEnhanced == ENHANCED_KEY);
 
-// What a read returns in place of a key that will never come.
-constexpr std::uint8_t kStandIn = 13;
 constexpr DWORD kEventsPerRead = 64;
 
 // Shared with the control handler, which runs on a thread of its own.
@@ -187,13 +185,11 @@ std::uint8_t WindowsConsole::ReadKey() {
     keys_.pop_front();
     return key;
   }
-  stand_in_ = false;
-  if (Lost()) InterruptFlag::Raise();
-  return kStandIn;
+  return stand_in_.Take(Lost());
 }
 
 void WindowsConsole::TakeControlEvents() {
-  if (control_event_came.exchange(false)) stand_in_ = true;
+  if (control_event_came.exchange(false)) stand_in_.Interrupted();
 }
 
 void WindowsConsole::ReadEvents() {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/common/stand_in_key.hh"
 #include "platform/display.hh"
 #include "platform/keyboard.hh"
 #include "types/text_screen.hh"
@@ -38,7 +39,7 @@ class WindowsConsole final : public Keyboard, public Display {
   void Finish();
 
  private:
-  bool Ready() const { return !keys_.empty() || stand_in_ || Lost(); }
+  bool Ready() const { return !keys_.empty() || stand_in_.Due(Lost()); }
   // The keyboard will never deliver again: the console's input is gone,
   // or nothing can be shown on it.
   bool Lost() const { return input_lost_ || output_failed_; }
@@ -62,9 +63,8 @@ class WindowsConsole final : public Keyboard, public Display {
   short top_ = 0;
   std::optional<bool> cursor_visible_;  // unknown until set
   std::deque<std::uint8_t> keys_;
-  // A control event came: a 13 stands in for it when nothing else is left
-  // to read.
-  bool stand_in_ = false;
+  // Due after a control event.
+  StandInKey stand_in_;
   bool input_lost_ = false;
   bool output_failed_ = false;
   bool finished_ = false;
