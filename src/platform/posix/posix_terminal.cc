@@ -140,11 +140,7 @@ void PosixTerminal::AwaitKey() {
   RepaintIfNeeded();
 }
 
-std::uint8_t PosixTerminal::ReadKey() {
-  while (!KeyWaiting()) AwaitKey();
-  if (decoder_.HasKey()) return decoder_.TakeKey();
-  return stand_in_.Take(Lost());
-}
+std::uint8_t PosixTerminal::TakeRealKey() { return decoder_.TakeKey(); }
 
 void PosixTerminal::ReadInput() {
   char buffer[kReadChunk];
@@ -168,7 +164,7 @@ void PosixTerminal::InputEnded() {
 void PosixTerminal::ServiceSignals() {
   if (finished_) return;
   const SignalEvents events = signals_.Take();
-  if (events.interrupt) stand_in_.Interrupted();
+  if (events.interrupt) StandInDue();
   if (events.stop) {
     Suspend();
   } else if (events.resumed) {

@@ -178,18 +178,14 @@ void WindowsConsole::AwaitKey() {
   TakeControlEvents();
 }
 
-std::uint8_t WindowsConsole::ReadKey() {
-  while (!KeyWaiting()) AwaitKey();
-  if (!keys_.empty()) {
-    const std::uint8_t key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  return stand_in_.Take(Lost());
+std::uint8_t WindowsConsole::TakeRealKey() {
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
 }
 
 void WindowsConsole::TakeControlEvents() {
-  if (control_event_came.exchange(false)) stand_in_.Interrupted();
+  if (control_event_came.exchange(false)) StandInDue();
 }
 
 void WindowsConsole::ReadEvents() {
