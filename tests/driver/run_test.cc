@@ -27,15 +27,8 @@ using testing::RunWith;
 using testing::TempDir;
 using namespace std::string_literals;
 
-const std::string kHeader = "ECHO OFF\r\nCLS\r\n";
-const std::string kTrailer = "C:\r\nCD\\NIXAR\r\n";
-const std::string kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
-
-std::string Script(std::vector<std::string> action_lines) {
-  std::string s = kHeader;
-  for (const auto& l : action_lines) s += l + "\r\n";
-  return s + kTrailer;
-}
+using testing::kNoticeScript;
+using testing::Script;
 
 // A colour map in which every cell's attribute tells its position.
 std::string PatternColours(std::size_t size = 2000) {
@@ -138,7 +131,7 @@ TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
       // A file system that tells the names apart.
       {"both names: the upper-case one is read",
        {{"vortelin.cfg", ConfigLine("PORT", "8")}, {"VORTELIN.CFG", standard}}, "UZ", Script({upload})},
-      {"mixed-case name: not found", {{"Vortelin.cfg", standard}}, "x", kNoticeScript},
+      {"mixed-case name: not found", {{"Vortelin.cfg", standard}}, "x", std::string(kNoticeScript)},
 #endif
   };
   for (const auto& c : cases) {

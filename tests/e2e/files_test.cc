@@ -368,7 +368,7 @@ int NoiseAttribute(int cell) {
 const std::string& ConfigurationBlock() {
   static const std::string kBlock = [] {
     std::string block;
-    while (block.size() < kMegabyte) block += ConfigurationFile();
+    while (block.size() < kMegabyte) block += StandardConfig();
     return block;
   }();
   return kBlock;

@@ -12,22 +12,16 @@
 #include <string_view>
 
 #include "e2e/pty_session.hh"
+#include "support/config_lines.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin::testing {
 
-// COMM C:\NIXAR, PORT 1, ZMOD gsz, DOWN c:\phone-d\, UPLO phone-u,
-// EDIT QEDIT, LIST LIST, SPEC SPECIAL.
-std::string ConfigurationFile();
 // 2000 bytes; cell n has attribute n mod 256, so every value occurs,
 // blinking and invisible ones included.
 std::string ColourFile();
 int MapAttribute(int row, int column);
 
-// The script for an action with these lines, comm directory C:\NIXAR.
-std::string Script(std::initializer_list<std::string_view> action_lines);
-// What a notice run writes: no action lines, no directory.
-inline constexpr std::string_view kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
 // What a test leaves in VESK.BAT to see whether a run replaced it.
 inline constexpr std::string_view kEarlierScript = "ECHO earlier run\r\n";
 

@@ -173,9 +173,10 @@ TEST(WineCaller, VmenuRunsTheScriptAndStartsTheMenuAgainUntilCtrlC) {
     std::ofstream(path, std::ios::binary) << bytes;
   };
   const auto configuration = [&](const std::string& comm, const std::string& editor) {
-    std::string text = ConfigurationFile();
+    std::string text = StandardConfig();
     text.replace(text.find("C:\\NIXAR"), 8, comm);
-    text.replace(text.find("QEDIT"), 5, editor);
+    const std::string standard_editor = ConfigLine("EDIT", "q", "editor");
+    text.replace(text.find(standard_editor), standard_editor.size(), ConfigLine("EDIT", editor, "editor"));
     return text;
   };
   constexpr int kSecondColours = 0x1E;  // yellow on blue
