@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "support/config_lines.hh"
 
 namespace vortelin::testing {

@@ -20,7 +20,7 @@
 #include <tuple>
 #include <utility>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "support/file_kinds.hh"
 #include "support/identity.hh"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 
 namespace vortelin::testing {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 
 namespace vortelin::testing {

@@ -140,22 +140,22 @@ bool WindowShown(const PtySession& session) {
          session.RowText(25, 30, 50) == "╚═══════════════════╝" && session.PcAttribute(25, 80) == 0;
 }
 
-VortelinTest::VortelinTest() {
+SessionTest::SessionTest(std::vector<std::string> program) : program_(std::move(program)) {
   dir_.Write("VORTELIN.CFG", StandardConfig());
   dir_.Write("VORTELIN.SCR", ColourFile());
 }
 
-PtySession& VortelinTest::Start(const PtyOptions& options) {
-  return StartCommand({VORTELIN_BINARY}, options);
+PtySession& SessionTest::Start(const PtyOptions& options) {
+  return StartCommand(program_, options);
 }
 
-PtySession& VortelinTest::StartCommand(const std::vector<std::string>& command,
+PtySession& SessionTest::StartCommand(const std::vector<std::string>& command,
                                        const PtyOptions& options) {
   session_ = std::make_unique<PtySession>(command, dir_.path(), options);
   return *session_;
 }
 
-PtySession& VortelinTest::StartAtMenu(const PtyOptions& options) {
+PtySession& SessionTest::StartAtMenu(const PtyOptions& options) {
   PtySession& session = Start(options);
   EXPECT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
   return session;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/pty_session.hh"
 #include "support/config_lines.hh"
@@ -60,10 +61,12 @@ ExpectedCell ProtocolCell(int row, int column, bool erased, bool window);
 // The protocol window is drawn completely and the program waits for a key.
 bool WindowShown(const PtySession& session);
 
-class VortelinTest : public ::testing::Test {
+// A program in a folder of its own, started by `program` (a path and its
+// arguments) on a pseudo-terminal.
+class SessionTest : public ::testing::Test {
  protected:
   // Both input files are there unless a test removes them.
-  VortelinTest();
+  explicit SessionTest(std::vector<std::string> program);
 
   PtySession& Start(const PtyOptions& options = {});
   PtySession& StartCommand(const std::vector<std::string>& command, const PtyOptions& options = {});
@@ -73,6 +76,9 @@ class VortelinTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<PtySession> session_;
+
+ private:
+  std::vector<std::string> program_;
 };
 
 }  // namespace vortelin::testing

@@ -101,12 +101,14 @@ bool Shows(const PtySession& session, const std::function<ExpectedCell(int, int)
 
 ExpectedCell WindowCell(int row, int column) { return ProtocolCell(row, column, false, true); }
 
-class WineTest : public VortelinTest {
+class WineTest : public SessionTest {
  protected:
-  WineTest() { dir_.Write("VORTELIN.SCR", WineColourFile()); }
+  WineTest() : SessionTest(UnderWine({VORTELIN_WINDOWS_EXE})) {
+    dir_.Write("VORTELIN.SCR", WineColourFile());
+  }
 
   PtySession& StartUnderWine() {
-    PtySession& session = StartCommand(UnderWine({VORTELIN_WINDOWS_EXE}));
+    PtySession& session = Start();
     EXPECT_TRUE(session.WaitUntil([&] { return Shows(session, MenuCell); }, kWineLimit))
         << WineDifferences(session, MenuCell);
     EXPECT_TRUE(WaitForRawMode(session));
