@@ -1,10 +1,6 @@
 #include "platform/windows/windows_console.hh"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/windows/windows_api.hh"
 
 #include <algorithm>
 #include <array>
