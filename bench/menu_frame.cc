@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "driver/run_sequence.hh"
+#include "platform/common/host_file_system.hh"
 #include "platform/interrupt.hh"
 #include "platform/keyboard.hh"
 
@@ -45,7 +46,8 @@ TextScreen FirstMenuScreen(const std::filesystem::path& folder) {
   NoInterrupts interrupts;
   std::optional<TextScreen> first;
   try {
-    RunMenu({keyboard, display, interrupts, Directory(fd)});
+    HostFileSystem files{Directory(fd)};
+    RunMenu({keyboard, display, interrupts, files});
   } catch (const FirstFrame& frame) {
     first = frame.screen;
   }

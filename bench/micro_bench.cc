@@ -17,6 +17,7 @@
 #include "config_filler.hh"
 #include "config/config_loader.hh"
 #include "menu_frame.hh"
+#include "platform/common/host_file_system.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "screens/protocol_window.hh"
 #include "script/text_line_file.hh"
@@ -51,7 +52,8 @@ void ReadLines(benchmark::State& state, std::string_view line_end) {
   const std::string bytes = ConfigurationFiller(8u << 20, line_end);
   std::ofstream(Scratch() / name, std::ios::binary) << bytes;
   const int folder = ::open(Scratch().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  TextLineFile file{Directory(folder)};
+  HostFileSystem files{Directory(folder)};
+  TextLineFile file(files);
   std::size_t records = 0;
   for (auto _ : state) {
     file.name().Assign(name);
@@ -78,7 +80,8 @@ void BM_LoadExampleConfiguration(benchmark::State& state) {
   const int folder = ::open(g_examples.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   NoInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file{Directory(folder)};
+  HostFileSystem files{Directory(folder)};
+  TextLineFile file(files);
   for (auto _ : state) benchmark::DoNotOptimize(LoadConfig(file, check_points));
   ::close(folder);
 }
@@ -88,7 +91,8 @@ void BM_BuildCommandLines(benchmark::State& state) {
   const int folder = ::open(g_examples.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   NoInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file{Directory(folder)};
+  HostFileSystem files{Directory(folder)};
+  TextLineFile file(files);
   const ConfigTable table = LoadConfig(file, check_points).table;
   ::close(folder);
   for (auto _ : state) benchmark::DoNotOptimize(BuildCommandLines(table));

@@ -12,6 +12,7 @@
 
 #include "config/command_lines.hh"
 #include "config/config_loader.hh"
+#include "platform/common/host_file_system.hh"
 #include "script/batch_script.hh"
 #include "fuzz_support.hh"
 
@@ -28,7 +29,8 @@ class NoInterrupts final : public InterruptSource {
 // Every record of `name` up to end of file, trailing spaces dropped; aborts
 // unless each is "00" and the end "10".
 std::vector<std::string> ReadRecords(int dir, const char* name) {
-  TextLineFile file{Directory(dir)};
+  HostFileSystem files{Directory(dir)};
+  TextLineFile file(files);
   file.name().Assign(name);
   file.OpenInput();
   std::vector<std::string> records;
@@ -125,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   NoInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file{Directory(dir)};
+  HostFileSystem files{Directory(dir)};
+  TextLineFile file(files);
   const ConfigLoad load = LoadConfig(file, check_points);
   if (!load.opened) std::abort();
   const BuiltCommands built = BuildCommandLines(load.table);
@@ -143,9 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.size() != width) std::abort();
 
   BatchScript script(file, check_points);
-  script.Begin();
-  script.WriteText(line);
-  if (script.End(built.comm_directory) != 0) std::abort();
+  // Nothing interrupts: a stop is a fault as much as a failed write.
+  if (script.Begin() || script.WriteText(line)) std::abort();
+  const BatchScript::Ended end = script.End(built.comm_directory);
+  if (end.stopped || end.error.failed()) std::abort();
   const std::string written = fuzz::ReadFile(dir, "VESK.BAT");
   fuzz::CheckScript(written);
   if (fuzz::ScriptLines(written)[2].size() > width) std::abort();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/run_sequence.hh"
+#include "platform/common/host_file_system.hh"
 #include "fuzz_support.hh"
 
 namespace {
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Keys keys(interrupts, input.ConsumeRemainingBytesAsString());
   LastScreen display;
 
-  const RunResult result = RunMenu({keys, display, interrupts, Directory(dir)});
+  HostFileSystem files{Directory(dir)};
+  const RunResult result = RunMenu({keys, display, interrupts, files});
   const std::string script = fuzz::ReadFile(dir, "VESK.BAT");
   if (result.exit_status == kExitNormal) {
     fuzz::CheckScript(script);

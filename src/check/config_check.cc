@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 
 #include "config/config_loader.hh"
+#include "platform/common/host_file_system.hh"
 #include "types/cp437.hh"
 
 namespace vortelin {
@@ -33,11 +33,11 @@ class RecordKeeper final : public ConfigReadWatcher {
     }
     const ReadLine line{file.record(), file.place(), MatchKeyword(file.record().View())};
     if (first == '9') {
-      // The reader fails a read with EILSEQ where the file ends after a 0.
-      if (file.first_error() == EILSEQ) {
+      // The reader fails a read of its own where the file ends after a 0.
+      if (file.first_error().code == kEscapeAtEnd) {
         reading_.escape_at_end = {line.place.line, line.place.column + line.record.Trimmed().size()};
       } else {
-        reading_.read_error = file.first_error();
+        reading_.read_error = file.first_error().code;
       }
     }
     reading_.lines.push_back(line);
@@ -286,10 +286,11 @@ int ReadConfiguration(const Directory& directory, ConfigReading& reading) {
   reading = {};
   NoInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file(directory);
+  HostFileSystem files(directory);
+  TextLineFile file(files);
   RecordKeeper keeper(reading);
   const ConfigLoad load = LoadConfig(file, check_points, &keeper);
-  if (!load.opened) return file.first_error();
+  if (!load.opened) return file.first_error().code;
   reading.table = load.table;
   reading.end = {reading.lines.empty() ? 1 : reading.lines.back().place.line + 1, 1};
   return 0;

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "driver/run_sequence.hh"
+#include "platform/common/command_line.hh"
+#include "platform/common/host_file_system.hh"
 #include "platform/common/whole_file.hh"
 #include "script/batch_script.hh"
 
@@ -50,7 +52,7 @@ class NoDisplay final : public Display {
 }
 
 void WriteFile(const Directory& directory, const std::string& name, std::string_view bytes) {
-  ReplacementFile file;
+  HostReplacementFile file;
   int error = file.Open(directory, name);
   if (error == 0) error = file.Write(bytes);
   if (error == 0) error = file.Commit();
@@ -77,7 +79,7 @@ MenuRehearsal::~MenuRehearsal() {
 }
 
 int MenuRehearsal::CopyConfiguration(const Directory& base, const std::string& name) {
-  ReplacementFile copy;
+  HostReplacementFile copy;
   if (const int error = copy.Open(directory_, "VORTELIN.CFG"); error != 0) {
     Throw(error, "cannot write a scratch copy of " + name);
   }
@@ -96,9 +98,12 @@ int MenuRehearsal::CopyConfiguration(const Directory& base, const std::string& n
 std::optional<std::string> MenuRehearsal::Play(std::string_view keys) {
   KeySequence keyboard(keys);
   NoDisplay display;
-  const RunResult result = RunMenu({keyboard, display, keyboard, directory_});
+  HostFileSystem files(directory_);
+  const RunResult result = RunMenu({keyboard, display, keyboard, files});
   if (result.exit_status == kExitInterrupted) return std::nullopt;
-  if (result.exit_status != kExitNormal) throw std::runtime_error(result.diagnostic);
+  if (result.exit_status != kExitNormal) {
+    throw std::runtime_error(ScriptFailureMessage(result.script_error));
+  }
   std::string script;
   if (const int error = ReadWholeFile(directory_, std::string(kScriptFileName), script); error != 0) {
     Throw(error, "cannot read the scratch folder's VESK.BAT");

@@ -109,7 +109,7 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
       !S_ISREG(status.st_mode)) {
     return S_ISDIR(status.st_mode) ? EISDIR : WriteStraightThrough(directory, name, bytes);
   }
-  ReplacementFile file;
+  HostReplacementFile file;
   if (const int error = file.Open(directory, name); error != 0) return error;
   if (const int error = file.Write(bytes); error != 0) return error;
   return file.Commit();
@@ -159,7 +159,7 @@ struct ColourFileRead {
 // False after a message on `err`.
 bool ReadColourFile(const std::string& path, const Directory& base, std::ostream& err,
                     ColourFileRead& colours) {
-  InputFile file;
+  HostInputFile file;
   if (const int error = file.Open(base, path); error != 0) {
     Fail(err, "cannot read " + path + ": " + ReadFailure(error));
     return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "colours/colours_tool.hh"
-#include "platform/interrupt.hh"
+#include "platform/common/interrupt_flag.hh"
 #include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/posix_terminal.hh"
 

@@ -5,6 +5,8 @@
 namespace vortelin {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view kListFileSuffix = "/FILES.UP";
 constexpr std::size_t kLastSuffixStart = 55;
 
@@ -49,44 +51,44 @@ BuiltCommands BuildCommandLines(const ConfigTable& table) {
   lines.list_line = table.Value(Keyword::kList).Slice<8>(1);
   lines.special_line = table.Value(Keyword::kSpec).Slice<8>(1);
 
-  lines.tag_change_dir_line.Put(1, "cd\\");
+  lines.tag_change_dir_line.Put(1, "cd\\"sv);
   lines.tag_change_dir_line.Put(4, upload);
 
-  lines.tag_run_line.Put(1, "nixarpns ");
+  lines.tag_run_line.Put(1, "nixarpns "sv);
   lines.tag_run_line.Put(10, comm);
 
-  lines.tag_return_line.Put(1, "cd\\");
+  lines.tag_return_line.Put(1, "cd\\"sv);
   lines.tag_return_line.Put(4, comm.Slice<24>(4));
 
-  lines.upload_puma_line.Put(1, "MPT hs p");
+  lines.upload_puma_line.Put(1, "MPT hs p"sv);
   lines.upload_puma_line.Put(9, port);
-  lines.upload_puma_line.Put(10, " s @");
+  lines.upload_puma_line.Put(10, " s @"sv);
   lines.upload_puma_line.Put(14, comm);
 
-  for (auto [line, command] : {std::pair{&lines.upload_ymodem_line, " sb ha both -r @"},
-                               std::pair{&lines.upload_zmodem_line, " sz ha both -r @"}}) {
+  for (auto [line, command] : {std::pair{&lines.upload_ymodem_line, " sb ha both -r @"sv},
+                               std::pair{&lines.upload_zmodem_line, " sz ha both -r @"sv}}) {
     line->Put(1, transfer);
-    line->Put(4, " port ");
+    line->Put(4, " port "sv);
     line->Put(10, port);
     line->Put(11, command);
     line->Put(27, comm);
   }
 
-  lines.download_puma_line.Put(1, "MPT hs p");
+  lines.download_puma_line.Put(1, "MPT hs p"sv);
   lines.download_puma_line.Put(9, port);
-  lines.download_puma_line.Put(10, " r ");
+  lines.download_puma_line.Put(10, " r "sv);
   lines.download_puma_line.Put(13, download);
 
   lines.download_ymodem_line.Put(1, transfer);
-  lines.download_ymodem_line.Put(4, " port ");
+  lines.download_ymodem_line.Put(4, " port "sv);
   lines.download_ymodem_line.Put(10, port);
-  lines.download_ymodem_line.Put(11, " ha both rb -r -g ");
+  lines.download_ymodem_line.Put(11, " ha both rb -r -g "sv);
   lines.download_ymodem_line.Put(29, download);
 
   lines.download_zmodem_line.Put(1, transfer);
-  lines.download_zmodem_line.Put(4, " port ");
+  lines.download_zmodem_line.Put(4, " port "sv);
   lines.download_zmodem_line.Put(10, port);
-  lines.download_zmodem_line.Put(11, " ha both rz -rr");
+  lines.download_zmodem_line.Put(11, " ha both rz -rr"sv);
   lines.download_zmodem_line.Put(27, download);
 
   FixUpListName(lines.tag_run_line);

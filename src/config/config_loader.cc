@@ -6,13 +6,14 @@ ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points, ConfigReadW
   ConfigLoad load;
   file.name().Assign(kConfigFileName);
   file.OpenInput();
-  check_points.After(CheckPoint::kFile);
-  if (file.status().First() != '0') return load;
+  load.stopped = check_points.After(CheckPoint::kFile);
+  if (load.stopped || file.status().First() != '0') return load;
   load.opened = true;
 
   for (;;) {
     file.ReadNextLine();
-    check_points.After(CheckPoint::kFile);
+    load.stopped = check_points.After(CheckPoint::kFile);
+    if (load.stopped) return load;
     if (watcher != nullptr) watcher->Read(file);
     // Only end of file ends the loop; a failed read's record is still
     // compared, and the reader reports end of file after it.
@@ -22,7 +23,7 @@ ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points, ConfigReadW
     }
   }
   file.Close();
-  check_points.After(CheckPoint::kFile);
+  load.stopped = check_points.After(CheckPoint::kFile);
   return load;
 }
 

@@ -13,6 +13,8 @@ struct ConfigLoad {
   ConfigTable table;
   // False when the file could not be opened; the table is then all spaces.
   bool opened = false;
+  // A check point stopped the run; the file may still be open.
+  Stopped stopped;
 };
 
 // Told of every read of the loading, with the file as the read left it,
@@ -28,7 +30,7 @@ class ConfigReadWatcher {
 // Stores every keyword line until end of file, the last line of a keyword
 // winning, and closes the file again. A check point follows every file
 // operation.
-ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points,
+[[nodiscard]] ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points,
                       ConfigReadWatcher* watcher = nullptr);
 
 }  // namespace vortelin

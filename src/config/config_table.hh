@@ -37,6 +37,10 @@ class ConfigTable {
   std::array<ConfigEntry, kKeywordNames.size()> entries_{};
 };
 
+// Declared only and not constexpr: the table below calls it, and so fails
+// to compile, if two keywords ever share an initial.
+void TwoKeywordsShareAnInitial();
+
 // The eight keywords begin with eight different letters, so the first
 // column alone picks the one candidate: matching runs once per record.
 inline constexpr auto kKeywordByInitial = [] {
@@ -44,7 +48,7 @@ inline constexpr auto kKeywordByInitial = [] {
   table.fill(-1);
   for (std::size_t i = 0; i < kKeywordNames.size(); ++i) {
     int& slot = table[static_cast<unsigned char>(kKeywordNames[i][0])];
-    if (slot != -1) throw "two keywords share an initial";
+    if (slot != -1) TwoKeywordsShareAnInitial();
     slot = static_cast<int>(i);
   }
   return table;

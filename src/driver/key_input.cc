@@ -2,18 +2,17 @@
 
 namespace vortelin {
 
-std::uint8_t KeyInput::FullKeyWait() {
+KeyRead KeyInput::FullKeyWait() {
   screen_.ParkCursor();
-  check_points_.After(CheckPoint::kScreen);
+  if (check_points_.After(CheckPoint::kScreen)) return {0, kStop};
   return ShortKeyWait();
 }
 
-std::uint8_t KeyInput::ShortKeyWait() {
+KeyRead KeyInput::ShortKeyWait() {
   display_.Show(screen_);
   while (!keyboard_.KeyWaiting()) keyboard_.AwaitKey();
   const std::uint8_t key = keyboard_.ReadKey();
-  check_points_.After(CheckPoint::kKeyRead);
-  return UpperCaseKey(key);
+  return {UpperCaseKey(key), check_points_.After(CheckPoint::kKeyRead)};
 }
 
 }  // namespace vortelin

@@ -17,15 +17,21 @@ constexpr std::uint8_t UpperCaseKey(std::uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - kCaseOffset) : key;
 }
 
+// A key read, upper-cased, or the stop that a check point found.
+struct [[nodiscard]] KeyRead {
+  std::uint8_t key = 0;
+  Stopped stopped;
+};
+
 class KeyInput {
  public:
-  KeyInput(Keyboard& keyboard, Display& display, TextScreen& screen, CheckPoints& check_points)
+  constexpr KeyInput(Keyboard& keyboard, Display& display, TextScreen& screen, CheckPoints& check_points)
       : keyboard_(keyboard), display_(display), screen_(screen), check_points_(check_points) {}
 
   // Parks the cursor, then waits for and reads a key.
-  std::uint8_t FullKeyWait();
+  KeyRead FullKeyWait();
   // Waits for and reads a key; touches nothing on the screen.
-  std::uint8_t ShortKeyWait();
+  KeyRead ShortKeyWait();
 
  private:
   Keyboard& keyboard_;

@@ -1,7 +1,7 @@
 #include "driver/run_sequence.hh"
 
-#include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "config/command_lines.hh"
@@ -17,6 +17,9 @@
 namespace vortelin {
 namespace {
 
+// How a run ends after a check point stopped it.
+constexpr RunResult kInterrupted{kExitInterrupted, {}};
+
 // The data of one run. Every field not set otherwise starts as spaces.
 class MenuRun {
  public:
@@ -24,65 +27,73 @@ class MenuRun {
       : display_(environment.display),
         check_points_(environment.interrupts),
         keys_(environment.keyboard, environment.display, screen_, check_points_),
-        colour_file_(environment.directory),
-        line_file_(environment.directory) {}
+        colour_file_(environment.files),
+        line_file_(environment.files) {}
 
   RunResult Run() {
-    try {
-      return Sequence();
-    } catch (const InterruptStop&) {
-      // Files are closed and an unfinished script dropped by now; the
-      // screen stays as the run left it.
-      display_.Show(screen_);
-      return {kExitInterrupted, {}};
-    }
+    const RunResult result = Sequence();
+    // Nothing stays open: a script the run did not finish is dropped, and
+    // the old one kept.
+    colour_file_.Drop();
+    line_file_.Drop();
+    // After a stop the screen stays as the run left it.
+    if (result.exit_status == kExitInterrupted) display_.Show(screen_);
+    return result;
   }
 
  private:
+  enum class ColourLoad { kLoaded, kMissing, kStopped };
+
   RunResult Sequence() {
     screen_.ClearScreen();
-    check_points_.After(CheckPoint::kScreen);
-    if (!LoadColourMap()) return ShowNotice(Notice::kMissingFile);
+    if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+    switch (LoadColourMap()) {
+      case ColourLoad::kLoaded: break;
+      case ColourLoad::kMissing: return ShowNotice(Notice::kMissingFile);
+      case ColourLoad::kStopped: return kInterrupted;
+    }
 
     const ConfigLoad config = LoadConfig(line_file_, check_points_);
+    if (config.stopped) return kInterrupted;
     if (!config.opened) return ShowNotice(Notice::kMissingConfiguration);
     const BuiltCommands built = BuildCommandLines(config.table);
     comm_directory_ = built.comm_directory;
     commands_ = built.lines;
 
     ShowMenuImage(screen_);
-    check_points_.After(CheckPoint::kScreen);
+    if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
     ApplyColourMap(screen_, colour_map_);
     return Menu(keys_.FullKeyWait());
   }
 
-  // False when the file is missing or empty; the caller then shows the
+  // Missing when the file is missing or empty; the caller then shows the
   // missing-file notice.
-  bool LoadColourMap() {
+  ColourLoad LoadColourMap() {
     const FileStatus opened = colour_file_.Open();
-    check_points_.After(CheckPoint::kFile);
-    if (opened.First() != '0') return false;
+    if (check_points_.After(CheckPoint::kFile)) return ColourLoad::kStopped;
+    if (opened.First() != '0') return ColourLoad::kMissing;
     const FileStatus read = colour_file_.ReadRecord(colour_map_);
-    check_points_.After(CheckPoint::kFile);
-    if (read.First() == '1') return false;
+    if (check_points_.After(CheckPoint::kFile)) return ColourLoad::kStopped;
+    if (read.First() == '1') return ColourLoad::kMissing;
     colour_file_.Close();
-    check_points_.After(CheckPoint::kFile);
-    return true;
+    if (check_points_.After(CheckPoint::kFile)) return ColourLoad::kStopped;
+    return ColourLoad::kLoaded;
   }
 
   RunResult ShowNotice(Notice notice) {
     for (const NoticeLine& line : NoticeLines(notice)) {
       screen_.DisplayAt(line.position, line.text, line.attribute);
-      check_points_.After(CheckPoint::kScreen);
+      if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
     }
-    keys_.FullKeyWait();
+    if (keys_.FullKeyWait().stopped) return kInterrupted;
     return WriteScript({});
   }
 
-  RunResult Menu(std::uint8_t key) {
+  RunResult Menu(KeyRead read) {
     const CommandLines& c = commands_;
     for (;;) {
-      switch (key) {
+      if (read.stopped) return kInterrupted;
+      switch (read.key) {
         case 'Q': return WriteScript({});
         case 'L': return WriteScript({c.list_line.View()});
         case 'S': return WriteScript({c.special_line.View()});
@@ -92,11 +103,11 @@ class MenuRun {
               {c.tag_change_dir_line.View(), c.tag_run_line.View(), c.tag_return_line.View()});
         case 'D':
         case 'U':
-          if (auto done = Protocol(key == 'D')) return *done;
-          key = keys_.FullKeyWait();
+          if (auto done = Protocol(read.key == 'D')) return *done;
+          read = keys_.FullKeyWait();
           break;
         default:
-          key = keys_.ShortKeyWait();
+          read = keys_.ShortKeyWait();
           break;
       }
     }
@@ -107,8 +118,10 @@ class MenuRun {
   std::optional<RunResult> Protocol(bool download) {
     const CommandLines& c = commands_;
     ShowProtocolWindow(screen_);
-    check_points_.After(CheckPoint::kScreen);
-    switch (keys_.FullKeyWait()) {
+    if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+    const KeyRead read = keys_.FullKeyWait();
+    if (read.stopped) return kInterrupted;
+    switch (read.key) {
       case 'Z':
         return WriteScript({download ? c.download_zmodem_line.View() : c.upload_zmodem_line.View()});
       case 'Y':
@@ -117,25 +130,21 @@ class MenuRun {
         return WriteScript({download ? c.download_puma_line.View() : c.upload_puma_line.View()});
       default:
         EraseProtocolWindow(screen_);
-        check_points_.After(CheckPoint::kScreen);
+        if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
         return std::nullopt;
     }
   }
 
   RunResult WriteScript(std::initializer_list<std::string_view> action_lines) {
     BatchScript script(line_file_, check_points_);
-    script.Begin();
-    for (const std::string_view line : action_lines) script.WriteText(line);
-    const int error = script.End(comm_directory_);
-    display_.Show(screen_);
-    if (error != 0) {
-      // The folder is named where it refused the script, as the file
-      // itself may be writable.
-      return {kExitScriptNotWritten,
-              std::string("vortelin: cannot write ") + std::string(kScriptFileName) + ": " +
-                  (line_file_.folder_refused() ? "this folder: " : "") + std::strerror(error)};
+    if (script.Begin()) return kInterrupted;
+    for (const std::string_view line : action_lines) {
+      if (script.WriteText(line)) return kInterrupted;
     }
-    return {kExitNormal, {}};
+    const BatchScript::Ended end = script.End(comm_directory_);
+    if (end.stopped) return kInterrupted;
+    display_.Show(screen_);
+    return {end.error.failed() ? kExitScriptNotWritten : kExitNormal, end.error};
   }
 
   Display& display_;

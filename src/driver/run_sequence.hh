@@ -1,14 +1,11 @@
 #pragma once
 // One run of the menu, from the cleared screen to the written script.
 
-#include <string>
-
-#include "platform/check_points.hh"
-#include "types/exit_status.hh"
 #include "platform/display.hh"
-#include "platform/common/file.hh"
+#include "platform/files.hh"
 #include "platform/interrupt.hh"
 #include "platform/keyboard.hh"
+#include "types/exit_status.hh"
 
 namespace vortelin {
 
@@ -16,13 +13,15 @@ struct RunEnvironment {
   Keyboard& keyboard;
   Display& display;
   InterruptSource& interrupts;
-  Directory directory = Directory::Current();
+  // The folder of VORTELIN.CFG, VORTELIN.SCR and VESK.BAT.
+  FileSystem& files;
 };
 
 struct RunResult {
   int exit_status = kExitNormal;
-  // One line for standard error when the run failed; empty otherwise.
-  std::string diagnostic;
+  // Why the script could not be written, for the platform's main to put
+  // into words; code 0 otherwise.
+  FileError script_error;
 };
 
 // Runs the menu once. Returns 0 after the script was written, 150 after an

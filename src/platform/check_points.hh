@@ -7,20 +7,22 @@ namespace vortelin {
 
 enum class CheckPoint { kKeyRead, kFile, kScreen };
 
-// Thrown by a check point that finds the interrupt request set. It unwinds
-// the run, so that destructors close files and drop an unfinished script.
-struct InterruptStop {
-  CheckPoint where;
+// Whether a check point found an interrupt request, which stops the run.
+// Each step hands it back to its caller, up to the run sequence, which
+// closes the files and drops an unfinished script.
+struct [[nodiscard]] Stopped {
+  bool stopped = false;
+  constexpr explicit operator bool() const { return stopped; }
 };
+inline constexpr Stopped kGoOn{false};
+inline constexpr Stopped kStop{true};
 
 class CheckPoints {
  public:
-  explicit CheckPoints(InterruptSource& interrupts) : interrupts_(interrupts) {}
+  explicit constexpr CheckPoints(InterruptSource& interrupts) : interrupts_(interrupts) {}
 
   // Stops the run if an interrupt request is pending.
-  void After(CheckPoint where) {
-    if (interrupts_.TakeRequest()) throw InterruptStop{where};
-  }
+  Stopped After([[maybe_unused]] CheckPoint where) { return {interrupts_.TakeRequest()}; }
 
  private:
   InterruptSource& interrupts_;

@@ -7,10 +7,12 @@ namespace vortelin {
 
 class Display {
  public:
-  virtual ~Display() = default;
   // Makes the visible screen show `screen`. Called before every key wait
   // and once when the run ends, by either path.
   virtual void Show(const TextScreen& screen) = 0;
+
+ protected:
+  ~Display() = default;
 };
 
 }  // namespace vortelin

@@ -12,7 +12,8 @@ namespace vortelin {
 
 // Why a file operation failed, in the platform's own code (errno on POSIX,
 // the C runtime's errno on Windows, the DOS error code on DOS); code 0 is
-// no failure. Only the platform's main turns a code into words.
+// no failure, and negative codes are the core's own (types/file_status.hh).
+// Only the platform's main turns a code into words.
 struct FileError {
   int code = 0;
   // The folder took no new file, and the target could not be written in

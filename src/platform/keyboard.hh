@@ -9,8 +9,6 @@ namespace vortelin {
 
 class Keyboard {
  public:
-  virtual ~Keyboard() = default;
-
   // Whether ReadKey would return at once (also when the second character of
   // a two-character key is still to be read). Never waits, never consumes.
   virtual bool KeyWaiting() = 0;
@@ -22,6 +20,9 @@ class Keyboard {
   // The next character; waits for a key if none is ready. No echo, and
   // nothing typed ahead is discarded.
   virtual std::uint8_t ReadKey() = 0;
+
+ protected:
+  ~Keyboard() = default;
 };
 
 }  // namespace vortelin

@@ -1,7 +1,7 @@
 #pragma once
 // VORTELIN.SCR: raw attribute bytes, read as one 2000-byte record.
 
-#include "platform/common/file.hh"
+#include "platform/files.hh"
 #include "screens/menu_screen.hh"
 #include "types/file_status.hh"
 
@@ -9,7 +9,7 @@ namespace vortelin {
 
 class ColourFile {
  public:
-  explicit ColourFile(Directory directory) : directory_(directory) {}
+  explicit constexpr ColourFile(FileSystem& files) : files_(files) {}
 
   // Each operation leaves a status; callers test its first character.
   FileStatus Open();
@@ -17,10 +17,12 @@ class ColourFile {
   // or a failed read; the bytes that came are in `map` in each case.
   FileStatus ReadRecord(ColourMap& map);
   FileStatus Close();
+  // Closes the file if it is open. For a run that ends, by either path.
+  void Drop();
 
  private:
-  Directory directory_;
-  InputFile input_;
+  FileSystem& files_;
+  InputFile* input_ = nullptr;
 };
 
 }  // namespace vortelin

@@ -2,13 +2,15 @@
 
 namespace vortelin {
 
+using namespace std::string_view_literals;
+
 std::array<NoticeLine, 2> NoticeLines(Notice notice) {
   const std::string_view first = notice == Notice::kMissingFile
-                                     ? std::string_view("MISSING FILE \"VORTELIN.SCR\"")
-                                     : std::string_view("MISSING CONFIGURATION");
+                                     ? "MISSING FILE \"VORTELIN.SCR\""sv
+                                     : "MISSING CONFIGURATION"sv;
   return {{
       {ScreenPosition("0429"), first, kBlinkingLightGrey},
-      {ScreenPosition("0630"), "HIT ANY KEY TO EXIT", kLightGreyOnBlack},
+      {ScreenPosition("0630"), "HIT ANY KEY TO EXIT"sv, kLightGreyOnBlack},
   }};
 }
 

@@ -1,7 +1,6 @@
 #include "screens/protocol_window.hh"
 
 #include <array>
-#include <string>
 #include <string_view>
 
 #include "types/cp437.hh"
@@ -80,8 +79,12 @@ void ShowProtocolWindow(TextScreen& screen) {
 }
 
 void EraseProtocolWindow(TextScreen& screen) {
-  static const std::string kBlanks(kEraseLastColumn, ' ');
-  const std::string_view blanks = kBlanks;
+  constexpr auto kBlanks = [] {
+    std::array<char, kEraseLastColumn> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  const std::string_view blanks(kBlanks.data(), kBlanks.size());
   for (int row = kEraseFirstRow; row <= kEraseLastRow; ++row) {
     screen.DisplayAt(ScreenPosition(row, 1), blanks.substr(0, 1), kProtocolPrompt);
     screen.DisplayAt(ScreenPosition(row, 2), blanks.substr(1), kProtocolPrompt);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/check_points.hh"
+#include "platform/files.hh"
 #include "script/text_line_file.hh"
 #include "types/comm_directory.hh"
 
@@ -14,23 +15,29 @@ inline constexpr std::string_view kScriptFileName = "VESK.BAT";
 
 class BatchScript {
  public:
-  BatchScript(TextLineFile& file, CheckPoints& check_points)
+  constexpr BatchScript(TextLineFile& file, CheckPoints& check_points)
       : file_(file), check_points_(check_points) {}
 
   // Opens the script and writes the header lines.
-  void Begin();
+  Stopped Begin();
   // Writes one fixed-width field as the next line.
   template <std::size_t N>
-  void WriteLine(const Field<N>& line) {
+  Stopped WriteLine(const Field<N>& line) {
     static_assert(N <= LineRecord::kWidth);
-    WriteText(line.View());
+    return WriteText(line.View());
   }
   // The same for a field's full text; what is longer than a record is cut.
-  void WriteText(std::string_view text);
+  Stopped WriteText(std::string_view text);
+
+  struct [[nodiscard]] Ended {
+    Stopped stopped;
+    // The first operation on the script that failed; code 0 when none did.
+    FileError error;
+  };
   // Writes the drive line and the return-directory line and closes the
-  // script, which puts it in place. Returns 0, or the errno value of the
-  // first operation on the script that failed.
-  int End(const CommDirectory& comm_directory);
+  // script, which puts it in place. A stop leaves the script open, for the
+  // run to drop.
+  Ended End(const CommDirectory& comm_directory);
 
  private:
   TextLineFile& file_;

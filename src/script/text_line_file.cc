@@ -1,28 +1,26 @@
 #include "script/text_line_file.hh"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <span>
 
 namespace vortelin {
 namespace {
 
 // How a line is read, from where the last read stopped:
-//   CR, CR LF and LF each end a line; LF CR is a line end and then an empty
-//     line.
-//   TAB becomes spaces up to the next tab stop, columns 9, 17, ..., 73, 81.
-//     A tab that fills the record ends it, and the byte after the tab is
-//     the next record's, even a line end.
-//   Ctrl-Z ends the file.
-//   0 puts the byte after it into the record, whatever that byte is; a 0
-//     as the file's last byte is a failed read.
-//   Every other byte goes into the record as it is.
-//   80 characters end a record. A line end right after them belongs to it;
-//     any other byte starts the next record, the rest of a longer line.
-//   A last line without a line end (or cut short by Ctrl-Z) is a line; the
-//     read after it reports end of file.
+// - CR, CR LF and LF each end a line; LF CR is a line end, then an empty
+//   line.
+// - TAB becomes spaces up to the next tab stop: columns 9, 17, ..., 73, 81.
+//   A tab that fills the record ends it, and the byte after the tab is the
+//   next record's, even a line end.
+// - Ctrl-Z ends the file.
+// - 0 puts the byte after it into the record, whatever that byte is; a 0 as
+//   the file's last byte is a failed read.
+// - Every other byte goes into the record as it is.
+// - 80 characters end a record. A line end right after them belongs to it;
+//   any other byte starts the next record, the rest of a longer line.
+// - A last line without a line end (or cut short by Ctrl-Z) is a line; the
+//   read after it reports end of file.
+
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 constexpr int kTab = 9;
@@ -43,7 +41,7 @@ enum class RecordEnd {
 };
 
 // Takes CR LF, CR or LF if one comes next.
-bool TakeLineEnd(InputFile& input) {
+bool TakeLineEnd(InputCursor& input) {
   const int next = input.Peek();
   if (next == kLineFeed) {
     input.Skip();
@@ -57,7 +55,7 @@ bool TakeLineEnd(InputFile& input) {
 
 // Takes one record's bytes from `input` into `line` by the rules above;
 // `stored` counts the characters put there.
-RecordEnd TakeRecord(InputFile& input, char* line, std::size_t& stored, bool& ctrl_z) {
+RecordEnd TakeRecord(InputCursor& input, char* line, std::size_t& stored, bool& ctrl_z) {
   for (;;) {
     // Plain bytes, the bulk of any file, go in as one run.
     const std::span<const std::uint8_t> bytes = input.Unread();
@@ -69,8 +67,8 @@ RecordEnd TakeRecord(InputFile& input, char* line, std::size_t& stored, bool& ct
     input.Skip(run);
 
     const int byte = input.Peek();
-    if (byte == InputFile::kError) return RecordEnd::kFailed;
-    if (byte == InputFile::kEnd) return RecordEnd::kFileEnd;
+    if (byte == InputCursor::kError) return RecordEnd::kFailed;
+    if (byte == InputCursor::kEnd) return RecordEnd::kFileEnd;
     if (TakeLineEnd(input)) return RecordEnd::kLineEnd;
     if (stored == kRecordWidth) return RecordEnd::kRecordFull;
     input.Skip();
@@ -100,51 +98,62 @@ RecordEnd TakeRecord(InputFile& input, char* line, std::size_t& stored, bool& ct
 
 }  // namespace
 
-std::string TextLineFile::PathName() const {
-  const std::string_view text = name_.View();
-  return std::string(text.substr(0, text.find_first_of(std::string_view(" \0", 2))));
+int InputCursor::Refill() {
+  if (file_ == nullptr) return kEnd;
+  const std::span<const std::uint8_t> bytes = file_->ReadSome();
+  next_ = bytes.data();
+  end_ = next_ + bytes.size();
+  if (next_ != end_) return *next_;
+  return file_->error().failed() ? kError : kEnd;
 }
 
-void TextLineFile::Fail(int error) {
-  status_ = FileStatus::Failure(error);
-  if (first_error_ == 0) first_error_ = error;
+std::string_view TextLineFile::PathName() const {
+  const std::string_view text = name_.View();
+  std::size_t length = 0;
+  while (length < text.size() && text[length] != ' ' && text[length] != '\0') ++length;
+  return text.substr(0, length);
+}
+
+void TextLineFile::Fail(FileError error) {
+  status_ = FileStatus::Failure(error.code);
+  if (!first_error_.failed()) first_error_ = error;
 }
 
 void TextLineFile::ClearReadState() {
   ended_ = false;
   past_last_line_ = false;
-  first_error_ = 0;
+  first_error_ = {};
   place_ = {};
   next_place_ = {1, 1};
   ctrl_z_place_ = {};
   bytes_after_ctrl_z_ = false;
 }
 
-void TextLineFile::OpenInput() {
+void TextLineFile::Open(Mode mode) {
   if (mode_ != Mode::kClosed) Close();
   ClearReadState();
-  if (const int error = input_.Open(directory_, PathName()); error != 0) {
+  FileError error;
+  if (mode == Mode::kInput) {
+    const FileSystem::OpenedInput opened = files_.OpenInput(PathName());
+    input_ = opened.file;
+    error = opened.error;
+    cursor_.Start(input_);
+  } else {
+    const FileSystem::OpenedOutput opened = files_.OpenReplacement(PathName());
+    output_ = opened.file;
+    error = opened.error;
+  }
+  if (error.failed()) {
     Fail(error);
     return;
   }
-  mode_ = Mode::kInput;
-  status_ = FileStatus::Success();
-}
-
-void TextLineFile::OpenOutput() {
-  if (mode_ != Mode::kClosed) Close();
-  ClearReadState();
-  if (const int error = output_.Open(directory_, PathName()); error != 0) {
-    Fail(error);
-    return;
-  }
-  mode_ = Mode::kOutput;
+  mode_ = mode;
   status_ = FileStatus::Success();
 }
 
 void TextLineFile::ReadNextLine() {
   if (mode_ != Mode::kInput) {
-    Fail(EBADF);
+    Fail({kFileNotOpen});
     return;
   }
   if (ended_) {
@@ -156,7 +165,7 @@ void TextLineFile::ReadNextLine() {
   std::size_t stored = 0;
   bool ctrl_z = false;
   const RecordEnd end =
-      past_last_line_ ? RecordEnd::kFileEnd : TakeRecord(input_, line, stored, ctrl_z);
+      past_last_line_ ? RecordEnd::kFileEnd : TakeRecord(cursor_, line, stored, ctrl_z);
   std::memset(line + stored, ' ', kRecordWidth - stored);
   std::memcpy(record_.data(), line, kRecordWidth);
   status_ = FileStatus::Success();
@@ -170,7 +179,7 @@ void TextLineFile::ReadNextLine() {
     case RecordEnd::kFileEnd:
       if (ctrl_z) {
         ctrl_z_place_ = {place_.line, place_.column + stored};
-        bytes_after_ctrl_z_ = input_.Peek() >= 0;
+        bytes_after_ctrl_z_ = cursor_.Peek() >= 0;
       }
       // A line cut short by the end is still a line; the end comes next.
       past_last_line_ = true;
@@ -180,7 +189,7 @@ void TextLineFile::ReadNextLine() {
       }
       break;
     case RecordEnd::kFailed:
-      Fail(input_.error() != 0 ? input_.error() : EILSEQ);
+      Fail(input_->error().failed() ? input_->error() : FileError{kEscapeAtEnd});
       ended_ = true;
       break;
   }
@@ -188,16 +197,19 @@ void TextLineFile::ReadNextLine() {
 
 void TextLineFile::WriteLine() {
   if (mode_ != Mode::kOutput) {
-    Fail(EBADF);
+    Fail({kFileNotOpen});
     return;
   }
-  std::string line;
+  // Every byte may take a 0 byte before it; then CR LF.
+  char line[2 * kRecordWidth + 2];
+  std::size_t length = 0;
   for (const char c : record_.Trimmed()) {
-    if (static_cast<unsigned char>(c) < kFirstPlainByte) line.push_back('\0');
-    line.push_back(c);
+    if (static_cast<unsigned char>(c) < kFirstPlainByte) line[length++] = '\0';
+    line[length++] = c;
   }
-  line += "\r\n";
-  if (const int error = output_.Write(line); error != 0) {
+  line[length++] = '\r';
+  line[length++] = '\n';
+  if (const FileError error = output_->Write({line, length}); error.failed()) {
     Fail(error);
     return;
   }
@@ -207,18 +219,36 @@ void TextLineFile::WriteLine() {
 void TextLineFile::Close() {
   switch (mode_) {
     case Mode::kClosed:
-      Fail(EBADF);
+      Fail({kFileNotOpen});
       return;
     case Mode::kInput:
-      input_.Close();
+      Drop();
       status_ = FileStatus::Success();
-      break;
+      return;
     case Mode::kOutput:
-      if (const int error = output_.Commit(); error != 0) {
+      if (const FileError error = output_->Commit(); error.failed()) {
         Fail(error);
       } else {
         status_ = FileStatus::Success();
       }
+      output_ = nullptr;
+      break;
+  }
+  mode_ = Mode::kClosed;
+}
+
+void TextLineFile::Drop() {
+  switch (mode_) {
+    case Mode::kClosed:
+      return;
+    case Mode::kInput:
+      input_->Close();
+      input_ = nullptr;
+      cursor_.Start(nullptr);
+      break;
+    case Mode::kOutput:
+      output_->Discard();
+      output_ = nullptr;
       break;
   }
   mode_ = Mode::kClosed;

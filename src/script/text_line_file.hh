@@ -4,11 +4,13 @@
 // the batch script.
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <span>
+#include <string_view>
 
+#include "platform/files.hh"
 #include "types/field.hh"
 #include "types/file_status.hh"
-#include "platform/common/file.hh"
 
 namespace vortelin {
 
@@ -24,22 +26,45 @@ struct TextPlace {
   bool operator==(const TextPlace&) const = default;
 };
 
+// The bytes of an input file one at a time, over the span that each
+// ReadSome() hands over: no call into the platform per byte.
+class InputCursor {
+ public:
+  static constexpr int kEnd = -1;
+  static constexpr int kError = -2;
+
+  void Start(InputFile* file) {
+    file_ = file;
+    next_ = end_ = nullptr;
+  }
+  // The next byte without taking it: 0-255, kEnd or kError.
+  int Peek() { return next_ != end_ ? *next_ : Refill(); }
+  void Skip() { ++next_; }
+  void Skip(std::size_t count) { next_ += count; }
+  // What is at hand from the current byte on, without reading more.
+  std::span<const std::uint8_t> Unread() const { return {next_, end_}; }
+
+ private:
+  int Refill();
+
+  InputFile* file_ = nullptr;
+  const std::uint8_t* next_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+};
+
 class TextLineFile {
  public:
-  explicit TextLineFile(Directory directory) : directory_(directory) {}
+  explicit constexpr TextLineFile(FileSystem& files) : files_(files) {}
 
   FileName& name() { return name_; }
   LineRecord& record() { return record_; }
   const LineRecord& record() const { return record_; }
   FileStatus status() const { return status_; }
-  // The errno value behind the first failure since the last open, or 0.
-  int first_error() const { return first_error_; }
-  // Whether the last open for output failed because the folder took no
-  // new file (and the file could not be written in place).
-  bool folder_refused() const { return output_.folder_refused(); }
+  // The first failure since the last open; code 0 when there was none.
+  FileError first_error() const { return first_error_; }
 
-  void OpenInput();
-  void OpenOutput();
+  void OpenInput() { Open(Mode::kInput); }
+  void OpenOutput() { Open(Mode::kOutput); }
   // Fills the record with the next line of a file open for input.
   void ReadNextLine();
   // Where the record just read begins: column 81 for the second record of
@@ -54,16 +79,20 @@ class TextLineFile {
   void WriteLine();
   // For output, puts the file in place, whole; then the object is closed.
   void Close();
+  // Closes what is open without finishing it: output is dropped and its
+  // target keeps what it held. For a run that stops.
+  void Drop();
 
  private:
   enum class Mode { kClosed, kInput, kOutput };
 
-  std::string PathName() const;
-  void Fail(int error);
+  void Open(Mode mode);
+  std::string_view PathName() const;
+  void Fail(FileError error);
   // What every open starts from.
   void ClearReadState();
 
-  Directory directory_;
+  FileSystem& files_;
   FileName name_;
   LineRecord record_;
   FileStatus status_;
@@ -72,13 +101,14 @@ class TextLineFile {
   bool ended_ = false;
   // The last line had no line end: the next read finds the end of the file.
   bool past_last_line_ = false;
-  int first_error_ = 0;
+  FileError first_error_;
   TextPlace place_;
   TextPlace next_place_;
   TextPlace ctrl_z_place_;
   bool bytes_after_ctrl_z_ = false;
-  InputFile input_;
-  ReplacementFile output_;
+  InputFile* input_ = nullptr;
+  InputCursor cursor_;
+  OutputFile* output_ = nullptr;
 };
 
 }  // namespace vortelin

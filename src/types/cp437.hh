@@ -73,23 +73,37 @@ constexpr std::optional<Decoded> DecodeUtf8(std::string_view text) {
   return Decoded{decoded.code_point, decoded.length};
 }
 
+// What Encode reaches on text it cannot take. Declared only and not
+// constexpr: a constant evaluation that calls one fails to compile, and
+// the compiler names it.
+void MalformedUtf8();
+void GlyphNotInCodePage437();
+void TextLongerThanItsField();
+void TextShorterThanItsField();
+
 // Converts readable UTF-8 text whose every glyph exists in code page 437
-// into exactly N code page 437 bytes; throws (at compile time, where used
-// in a constant expression) on anything else.
+// into exactly N code page 437 bytes; for constant expressions only, as
+// anything else does not compile.
 template <std::size_t N>
 constexpr std::array<char, N> Encode(std::string_view utf8) {
   std::array<char, N> out{};
   std::size_t n = 0;
   while (!utf8.empty()) {
     const auto decoded = DecodeUtf8(utf8);
-    if (!decoded) throw "malformed UTF-8";
+    if (!decoded) {
+      MalformedUtf8();
+      return out;
+    }
     const auto byte = FromUnicode(decoded->code_point);
-    if (!byte) throw "glyph not in code page 437";
-    if (n == N) throw "text longer than its field";
-    out[n++] = static_cast<char>(*byte);
+    if (!byte) GlyphNotInCodePage437();
+    if (n == N) {
+      TextLongerThanItsField();
+      return out;
+    }
+    out[n++] = static_cast<char>(byte.value_or(0));
     utf8.remove_prefix(decoded->length);
   }
-  if (n != N) throw "text shorter than its field";
+  if (n != N) TextShorterThanItsField();
   return out;
 }
 

@@ -19,7 +19,7 @@ void TextScreen::DisplayAt(ScreenPosition position, std::string_view text,
 }
 
 void TextScreen::ParkCursor() {
-  static constexpr char kCursorParkChar[] = " ";
+  constexpr std::string_view kCursorParkChar = " ";
   DisplayAt(ScreenPosition("2580"), kCursorParkChar, kBlackOnBlack);
 }
 

@@ -27,16 +27,20 @@ inline constexpr TextAttribute kLightGreyOnBlack{0x07};
 inline constexpr TextAttribute kBlinkingLightGrey{0x87};
 inline constexpr TextAttribute kBlackOnBlack{0x00};
 
+// Declared only and not constexpr: a ScreenPosition written with digits
+// that name no cell calls it, and so fails to compile.
+void ScreenPositionOutOfRange();
+
 // Four digits: row 01-25, then column 01-80, both counted from 1.
 class ScreenPosition {
  public:
-  // `digits` must be four decimal digits naming a cell, or "2601" for the
-  // position one past the last cell.
+  // `digits` must be four decimal digits naming a cell; one past the last
+  // cell comes only from FromCell(kScreenCells).
   consteval ScreenPosition(const char (&digits)[5])
       : row_((digits[0] - '0') * 10 + (digits[1] - '0')),
         column_((digits[2] - '0') * 10 + (digits[3] - '0')) {
     if (row_ < 1 || row_ > kScreenRows || column_ < 1 || column_ > kScreenColumns) {
-      throw "screen position out of range";
+      ScreenPositionOutOfRange();
     }
   }
   constexpr ScreenPosition(int row, int column) : row_(row), column_(column) {}

@@ -12,6 +12,7 @@
 #include "config/config_loader.hh"
 #include "screens/menu_screen.hh"
 #include "support/scripted.hh"
+#include "platform/common/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
@@ -67,7 +68,8 @@ TEST(Examples, ConfigurationGivesEveryValue) {
   dir.Write("VORTELIN.CFG", bytes);
   testing::TestInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   const ConfigLoad load = LoadConfig(file, check_points);
   ASSERT_TRUE(load.opened);
   const auto value = [&](Keyword k) { return std::string(load.table.Value(k).Trimmed()); };

@@ -7,6 +7,7 @@
 #include "config/config_loader.hh"
 #include "support/config_lines.hh"
 #include "support/scripted.hh"
+#include "platform/common/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
@@ -21,7 +22,8 @@ ConfigLoad Load(std::string_view bytes) {
   dir.Write("VORTELIN.CFG", bytes);
   testing::TestInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   return LoadConfig(file, check_points);
 }
 
@@ -86,7 +88,8 @@ TEST(ConfigLoader, MissingAndUnreadableFiles) {
   TempDir dir;
   testing::TestInterrupts interrupts;
   CheckPoints check_points(interrupts);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   ConfigLoad load = LoadConfig(file, check_points);
   EXPECT_FALSE(load.opened);
   EXPECT_EQ(load.table, ConfigTable{});

@@ -12,6 +12,8 @@
 
 #include "driver/key_input.hh"
 #include "driver/run_sequence.hh"
+#include "platform/common/command_line.hh"
+#include "platform/common/host_file_system.hh"
 #include "screens/notices.hh"
 #include "screens/protocol_window.hh"
 #include "support/config_lines.hh"
@@ -252,7 +254,8 @@ TEST(RunSequence, Notices) {
     testing::TestInterrupts interrupts;
     testing::ScriptedKeyboard keyboard(interrupts, {Key::Scan(81)});
     testing::RecordingDisplay display;
-    const RunResult result = RunMenu({keyboard, display, interrupts, dir.directory()});
+    HostFileSystem files(dir.directory());
+    const RunResult result = RunMenu({keyboard, display, interrupts, files});
     EXPECT_EQ(result.exit_status, kExitNormal) << c.name;
     EXPECT_EQ(keyboard.left(), 1u) << c.name << ": the scan code is never read";
     EXPECT_EQ(dir.Read("VESK.BAT"), kNoticeScript) << c.name;
@@ -282,7 +285,8 @@ TEST(RunSequence, ProtocolWindowCancelLeavesTheBandBlank) {
   testing::TestInterrupts interrupts;
   testing::ScriptedKeyboard keyboard(interrupts, "DQUZ");
   testing::RecordingDisplay display;
-  RunMenu({keyboard, display, interrupts, s.dir.directory()});
+  HostFileSystem files(s.dir.directory());
+  RunMenu({keyboard, display, interrupts, files});
   // Frames: menu, window, after the cancel, window again, end.
   ASSERT_EQ(display.frames.size(), 5u);
   const TextScreen& menu = display.frames[0];
@@ -366,7 +370,8 @@ TEST(ProcessFrame, ScriptThatCannotBeWrittenEndsWithStatusOne) {
   std::filesystem::create_directory(s.dir.path() / "VESK.BAT");
   const auto outcome = RunWith(s.dir, "Q");
   EXPECT_EQ(outcome.result.exit_status, kExitScriptNotWritten);
-  EXPECT_EQ(outcome.result.diagnostic, "vortelin: cannot write VESK.BAT: Is a directory");
+  EXPECT_EQ(ScriptFailureMessage(outcome.result.script_error),
+            "vortelin: cannot write VESK.BAT: Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory(s.dir.path() / "VESK.BAT"));
   EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
 }
@@ -383,8 +388,8 @@ TEST(ProcessFrame, WriteFailingPartWayLeavesThePreviousScript) {
     const rlimit limit{20, 20};
     setrlimit(RLIMIT_FSIZE, &limit);
     const auto outcome = RunWith(s.dir, "T");
-    const bool message_ok =
-        outcome.result.diagnostic == "vortelin: cannot write VESK.BAT: File too large";
+    const bool message_ok = ScriptFailureMessage(outcome.result.script_error) ==
+                            "vortelin: cannot write VESK.BAT: File too large";
     _exit(message_ok ? outcome.result.exit_status : 99);
   }
   int status = 0;

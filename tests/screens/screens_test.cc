@@ -215,10 +215,10 @@ TEST(Notices, Cells) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         ScreenCell expected{' ', kLightGreyOnBlack};
         if (row == 4 && column >= 29 && column < 29 + static_cast<int>(c.first.size())) {
-          expected = {static_cast<std::uint8_t>(c.first[column - 29]), kBlinkingLightGrey};
+          expected = {static_cast<std::uint8_t>(c.first[static_cast<std::size_t>(column - 29)]), kBlinkingLightGrey};
         }
         if (row == 6 && column >= 30 && column < 30 + static_cast<int>(kSecond.size())) {
-          expected = {static_cast<std::uint8_t>(kSecond[column - 30]), kLightGreyOnBlack};
+          expected = {static_cast<std::uint8_t>(kSecond[static_cast<std::size_t>(column - 30)]), kLightGreyOnBlack};
         }
         ASSERT_EQ(screen.At(row, column), expected) << c.first << " " << row << "," << column;
       }

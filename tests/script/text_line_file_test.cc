@@ -15,6 +15,7 @@
 
 #include "platform/common/file_io.hh"
 #include "support/identity.hh"
+#include "platform/common/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {
@@ -37,7 +38,8 @@ std::ostream& operator<<(std::ostream& out, const ReadResult& r) {
 std::vector<ReadResult> ReadAll(std::string_view bytes, int max_reads = 100) {
   TempDir dir;
   dir.Write("IN.TXT", bytes);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("IN.TXT");
   file.OpenInput();
   EXPECT_EQ(file.status().Code(), "00");
@@ -123,7 +125,8 @@ TEST(TextLineFileRead, PlacesOfRecords) {
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("IN.TXT", c.bytes);
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("IN.TXT");
     file.OpenInput();
     std::vector<TextPlace> places;
@@ -160,7 +163,8 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
 
       TempDir dir;
       dir.Write("BIG.CFG", bytes);
-      TextLineFile file(dir.directory());
+      HostFileSystem files(dir.directory());
+      TextLineFile file(files);
       file.name().Assign("BIG.CFG");
       file.OpenInput();
       for (std::size_t i = 0; i < full_lines + 2; ++i) file.ReadNextLine();
@@ -277,7 +281,8 @@ TEST(TextLineFileRead, TabsReachTheNextTabStop) {
   const auto column_of_x = [](std::string_view bytes) {
     TempDir dir;
     dir.Write("T", bytes);
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("T");
     file.OpenInput();
     file.ReadNextLine();
@@ -292,7 +297,8 @@ TEST(TextLineFileRead, TabsReachTheNextTabStop) {
 
 TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
   TempDir dir;
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("ABSENT.CFG");
   file.OpenInput();
   EXPECT_EQ(file.status().First(), '9');
@@ -312,7 +318,8 @@ TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
 TEST(TextLineFileRead, NameEndsAtTheFirstSpaceOrZeroByte) {
   TempDir dir;
   dir.Write("A.CFG", "X\r");
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   for (const std::string& name : {"A.CFG   junk"s, "A.CFG\0junk"s}) {
     file.name().Assign(name);
     file.OpenInput();
@@ -323,7 +330,8 @@ TEST(TextLineFileRead, NameEndsAtTheFirstSpaceOrZeroByte) {
 
 std::string WriteRecords(const std::vector<std::string>& records) {
   TempDir dir;
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("OUT.BAT");
   file.OpenOutput();
   for (const auto& text : records) {
@@ -366,7 +374,8 @@ TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
   const std::string bytes = WriteRecords(records);
   TempDir dir;
   dir.Write("BACK", bytes);
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("BACK");
   file.OpenInput();
   for (const auto& r : records) {
@@ -381,7 +390,8 @@ TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
 TEST(TextLineFileWrite, ReplacesWholeOnCloseOnly) {
   TempDir dir;
   dir.Write("OUT.BAT", std::string(500, 'o'));
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("OUT.BAT");
   file.OpenOutput();
   file.record().Assign("NEW");
@@ -401,7 +411,8 @@ TEST(TextLineFileWrite, UnfinishedOutputIsDropped) {
   TempDir dir;
   dir.Write("OUT.BAT", "OLD\r\n");
   {
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("OUT.BAT");
     file.OpenOutput();
     file.record().Assign("HALF");
@@ -418,7 +429,8 @@ TEST(TextLineFileWrite, ReplacesALinkInsteadOfFollowingIt) {
   std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "OUT.BAT", error);
   // Windows makes them only with a privilege, Wine not at all.
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  TextLineFile file(dir.directory());
+  HostFileSystem files(dir.directory());
+  TextLineFile file(files);
   file.name().Assign("OUT.BAT");
   file.OpenOutput();
   file.Close();
@@ -447,7 +459,8 @@ TEST(TextLineFileWrite, InPlaceOnlyAtTheCloseWhereTheFolderTakesNoNewFile) {
   // What differs from that in the child is its exit status.
   const int status = testing::RunAs(*user, [&] {
     {
-      TextLineFile file(dir.directory());
+      HostFileSystem files(dir.directory());
+      TextLineFile file(files);
       file.name().Assign("OUT.BAT");
       file.OpenOutput();
       if (file.status().Code() != "00") return 1;
@@ -456,7 +469,8 @@ TEST(TextLineFileWrite, InPlaceOnlyAtTheCloseWhereTheFolderTakesNoNewFile) {
       if (dir.Read("OUT.BAT") != old) return 2;
     }
     if (dir.Read("OUT.BAT") != old) return 3;
-    TextLineFile file(dir.directory());
+    HostFileSystem files(dir.directory());
+    TextLineFile file(files);
     file.name().Assign("OUT.BAT");
     file.OpenOutput();
     file.record().Assign("NEW");

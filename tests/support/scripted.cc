@@ -1,5 +1,7 @@
 #include "support/scripted.hh"
 
+#include "platform/common/host_file_system.hh"
+
 namespace vortelin::testing {
 
 ScriptedKeyboard::ScriptedKeyboard(TestInterrupts& interrupts, std::vector<Key> keys)
@@ -34,7 +36,8 @@ namespace {
 Outcome Run(const TempDir& dir, TestInterrupts& interrupts, ScriptedKeyboard& keyboard) {
   RecordingDisplay display;
   Outcome outcome;
-  outcome.result = RunMenu({keyboard, display, interrupts, dir.directory()});
+  HostFileSystem files(dir.directory());
+  outcome.result = RunMenu({keyboard, display, interrupts, files});
   if (!display.frames.empty()) outcome.screen = display.Last();
   outcome.reads = keyboard.reads();
   outcome.ran_dry = keyboard.ran_dry();

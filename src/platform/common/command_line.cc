@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/batch_script.hh"
+
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"
 #endif
@@ -43,6 +45,13 @@ int AnswerOption(int argc, char** argv) {
     return -1;
   }
   return written >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::string ScriptFailureMessage(const FileError& error) {
+  // The folder is named where it refused the script, as the file itself
+  // may be writable.
+  return "vortelin: cannot write " + std::string(kScriptFileName) + ": " +
+         (error.in_folder ? "this folder: " : "") + std::strerror(error.code);
 }
 
 }  // namespace vortelin

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "driver/run_sequence.hh"
-#include "platform/interrupt.hh"
+#include "platform/common/host_file_system.hh"
+#include "platform/common/interrupt_flag.hh"
 
 namespace vortelin {
 
@@ -14,22 +16,29 @@ namespace vortelin {
 // else is touched. The exit status, or -1 for any other command line.
 int AnswerOption(int argc, char** argv);
 
+// The line for standard error when the script could not be written.
+std::string ScriptFailureMessage(const FileError& error);
+
 // Runs the menu once on a `Terminal` (a Keyboard and a Display that gives
-// the terminal back in Finish()), then reports a failure on standard error.
+// the terminal back in Finish()) in the current folder, then reports a
+// failure on standard error.
 template <class Terminal>
 int RunOnTerminal() {
   RunResult result;
   try {
     Terminal terminal;
     InterruptFlag interrupts;
-    result = RunMenu({terminal, terminal, interrupts});
+    HostFileSystem files;
+    result = RunMenu({terminal, terminal, interrupts, files});
     // Messages go out only once the terminal is back as it was found.
     terminal.Finish();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vortelin: %s\n", error.what());
     return 1;
   }
-  if (!result.diagnostic.empty()) std::fprintf(stderr, "%s\n", result.diagnostic.c_str());
+  if (result.script_error.failed()) {
+    std::fprintf(stderr, "%s\n", ScriptFailureMessage(result.script_error).c_str());
+  }
   return result.exit_status;
 }
 

@@ -34,17 +34,17 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 
 // Not zeroed: a small file touches one page of the buffer, not sixteen, and
 // each page touched is a fault on the way to the first frame.
-InputFile::InputFile()
+HostInputFile::HostInputFile()
     : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputBufferSize)) {}
 
-void InputFile::Close() {
+void HostInputFile::Close() {
   fd_.Reset();
   position_ = filled_ = 0;
   error_ = 0;
   size_ = 0;
 }
 
-std::size_t InputFile::Read(std::span<std::uint8_t> out) {
+std::size_t HostInputFile::Read(std::span<std::uint8_t> out) {
   std::size_t done = std::min(out.size(), filled_ - position_);
   if (done > 0) std::memcpy(out.data(), buffer_.get() + position_, done);
   position_ += done;
@@ -59,7 +59,7 @@ std::size_t InputFile::Read(std::span<std::uint8_t> out) {
   return done;
 }
 
-int ReplacementFile::Open(const Directory& directory, const std::string& name) {
+int HostReplacementFile::Open(const Directory& directory, const std::string& name) {
   Discard();
   folder_refused_ = false;
   if (name.empty()) return ENOENT;
@@ -108,7 +108,7 @@ int WriteInPlace(const Directory& directory, const std::string& name, std::strin
 
 }  // namespace
 
-int ReplacementFile::Commit() {
+int HostReplacementFile::Commit() {
   int error = 0;
   switch (mode_) {
     case Mode::kClosed:
@@ -130,7 +130,7 @@ int ReplacementFile::Commit() {
   return error;
 }
 
-void ReplacementFile::Discard() noexcept {
+void HostReplacementFile::Discard() noexcept {
   fd_.Reset();
   if (!temporary_.empty()) {
     RemoveFile(directory_, temporary_);
@@ -140,14 +140,14 @@ void ReplacementFile::Discard() noexcept {
   mode_ = Mode::kClosed;
 }
 
-int ReplacementFile::Write(std::string_view bytes) {
+int HostReplacementFile::Write(std::string_view bytes) {
   if (mode_ == Mode::kClosed) return EBADF;
   buffer_.append(bytes);
   // In place, nothing may be written before Commit().
   return mode_ == Mode::kReplacing && buffer_.size() >= kOutputFlushSize ? Flush() : 0;
 }
 
-int ReplacementFile::Flush() {
+int HostReplacementFile::Flush() {
   const int error = WriteAll(fd_.get(), buffer_);
   buffer_.clear();
   return error;

@@ -58,17 +58,17 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-// What InputFile::Open gives for a name that is there but is neither a
+// What HostInputFile::Open gives for a name that is there but is neither a
 // regular file nor a folder (EISDIR): a FIFO, a device, a socket.
 inline constexpr int kNotRegularFile = EINVAL;
 
 // Read-only, buffered. Every operation reports failure as an errno value.
-class InputFile {
+class HostInputFile {
  public:
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
 
-  InputFile();
+  HostInputFile();
 
   // Opens an existing regular file for reading; 0 or an errno value. Any
   // other kind of file is refused: a FIFO would hold up the open or the
@@ -126,12 +126,12 @@ class InputFile {
 // write is kept: Open() fails. When the folder refuses the temporary file
 // but the target is a regular file the user may write, everything written
 // is held until Commit() and then written over the target in place.
-class ReplacementFile {
+class HostReplacementFile {
  public:
-  ReplacementFile() = default;
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-  ~ReplacementFile() { Discard(); }
+  HostReplacementFile() = default;
+  HostReplacementFile(const HostReplacementFile&) = delete;
+  HostReplacementFile& operator=(const HostReplacementFile&) = delete;
+  ~HostReplacementFile() { Discard(); }
 
   // 0 or an errno value.
   int Open(const Directory& directory, const std::string& name);

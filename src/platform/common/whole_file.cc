@@ -6,7 +6,7 @@ namespace vortelin {
 
 int ReadInPieces(const Directory& directory, const std::string& path,
                  const std::function<void(std::span<const std::uint8_t>)>& take) {
-  InputFile file;
+  HostInputFile file;
   if (const int error = file.Open(directory, path); error != 0) return error;
   std::array<std::uint8_t, 16 * 1024> chunk;
   for (;;) {

@@ -14,7 +14,7 @@ namespace vortelin {
 
 namespace {
 
-// 0 for a regular file, else the errno value InputFile::Open gives.
+// 0 for a regular file, else the errno value HostInputFile::Open gives.
 int RegularOrError(const struct stat& status) {
   if (S_ISREG(status.st_mode)) return 0;
   return S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
@@ -102,7 +102,7 @@ int OpenCaseBlind(const Directory& directory, const std::string& name, std::uint
 
 }  // namespace
 
-int InputFile::Open(const Directory& directory, const std::string& name) {
+int HostInputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
   const int fd = OpenCaseBlind(directory, name, size_);
@@ -111,7 +111,7 @@ int InputFile::Open(const Directory& directory, const std::string& name) {
   return 0;
 }
 
-int InputFile::Refill() {
+int HostInputFile::Refill() {
   if (!fd_.valid()) return kEnd;
   position_ = filled_ = 0;
   for (;;) {

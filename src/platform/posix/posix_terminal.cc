@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/interrupt.hh"
+#include "platform/common/interrupt_flag.hh"
 #include "platform/posix/write_all.hh"
 
 namespace vortelin {

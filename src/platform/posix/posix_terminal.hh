@@ -46,7 +46,7 @@ class PosixTerminal final : public StandInKeyboard, public Display {
   PosixTerminal();
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
-  ~PosixTerminal() override;
+  ~PosixTerminal();
 
   bool KeyWaiting() override;
   void AwaitKey() override;

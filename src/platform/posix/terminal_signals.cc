@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/interrupt.hh"
+#include "platform/common/interrupt_flag.hh"
 #include "platform/posix/write_all.hh"
 
 namespace vortelin {

@@ -24,7 +24,7 @@ class WindowsConsole final : public StandInKeyboard, public Display {
   WindowsConsole();
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
-  ~WindowsConsole() override;
+  ~WindowsConsole();
 
   bool KeyWaiting() override;
   void AwaitKey() override;

@@ -95,7 +95,7 @@ int FileDescriptor::Reset() noexcept {
   return result == 0 ? 0 : errno;
 }
 
-int InputFile::Open(const Directory& directory, const std::string& name) {
+int HostInputFile::Open(const Directory& directory, const std::string& name) {
   Close();
   if (name.empty()) return ENOENT;
   const int fd = ::_wopen(PathOf(directory.path(), name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -116,7 +116,7 @@ int InputFile::Open(const Directory& directory, const std::string& name) {
   return 0;
 }
 
-int InputFile::Refill() {
+int HostInputFile::Refill() {
   if (!fd_.valid()) return kEnd;
   position_ = filled_ = 0;
   const int n = ::_read(fd_.get(), buffer_.get(), static_cast<unsigned>(kInputBufferSize));
