@@ -79,9 +79,11 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 BENCH_BUILD ?= build-bench
 BENCH_RUNS  ?= 11
 
-.PHONY: bench
-bench: | deps
+$(BENCH_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF $(CMAKE_FLAGS)
+
+.PHONY: bench
+bench: $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/vortelin-bench --vortelin $(BENCH_BUILD)/vortelin \
 	  --floor $(BENCH_BUILD)/bench/vortelin-floor --examples examples \
@@ -114,24 +116,27 @@ screenshot: build-tests
 # under Wine, whose prefix is made in the build folder on first use. The
 # native build in $(WIN_BUILD)/host drives VORTELIN.EXE in a pseudo-terminal.
 WIN_BUILD   ?= build-win
-WINE_ENV     = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all
+# The one place that names the Wine prefix; both CMake builds are given it.
+WINE_PREFIX  = $(abspath $(WIN_BUILD))/wineprefix
+WINE_ENV     = WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all
 
 $(WIN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR)
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
+	  -DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)
 
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 $(WIN_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  -DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE
+	  -DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE -DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)
 
 # Without a display; Wine's .NET and HTML engines are not needed.
-$(WIN_BUILD)/wineprefix/system.reg: | deps
+$(WINE_PREFIX)/system.reg: | deps
 	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
 	$(WINE_ENV) wineserver --wait
 
-test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WIN_BUILD)/wineprefix/system.reg
+test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WINE_PREFIX)/system.reg
 	cmake --build $(WIN_BUILD)/host -j $(JOBS) --target wine_tests
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)

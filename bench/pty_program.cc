@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+#include "e2e/pty_fork.hh"
 
 namespace vortelin::bench {
 namespace {
@@ -65,22 +66,8 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
   const std::string folder_name = folder.string();
   const std::string fd3_name = fd3_file ? fd3_file->string() : std::string();
 
-  winsize window{};
-  window.ws_row = size.rows;
-  window.ws_col = size.columns;
-  int slave = -1;
-  if (::openpty(&master_, &slave, nullptr, nullptr, &window) != 0) Fail("openpty");
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-
   start_ = last_output_ = Clock::now();
-  pid_ = ::fork();
-  if (pid_ < 0) Fail("fork");
-  if (pid_ == 0) {
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
+  const PtyChild child = ForkOnPty(size.rows, size.columns, [&] {
     if (!fd3_name.empty()) {
       const int fd = ::open(fd3_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd != 3) {
@@ -90,9 +77,10 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
     }
     if (::chdir(folder_name.c_str()) != 0) ::_exit(126);
     ::execve(args[0], args.data(), env.data());
-    ::_exit(127);
-  }
-  ::close(slave);
+  });
+  pid_ = child.pid;
+  master_ = child.master;
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   // Through syscall(2): glibc 2.36's header lacks C linkage for C++.
   pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   if (pidfd_ < 0) Fail("pidfd_open");

@@ -48,8 +48,10 @@ foreach(library IN LISTS VORTELIN_CORE_LIBRARIES)
     list(APPEND sources ${library_dir}/${source})
   endforeach()
 endforeach()
-# Objects the DOS build keeps for the whole run must be constant-initialised.
-list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/freestanding/constant_init.cc)
+# Objects the DOS build keeps for the whole run must be constant-initialised,
+# and the shared headers no core source includes must compile too.
+list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/freestanding/constant_init.cc
+     ${PROJECT_SOURCE_DIR}/tests/freestanding/shared_headers.cc)
 
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})

@@ -7,28 +7,18 @@
 #include <string>
 
 #include "platform/terminal/key_decoder.hh"
+#include "types/pc_keys.hh"
 
 namespace {
 
 // Every scan code the compatible read reports after a 0.
 constexpr std::array<bool, 256> KnownScanCodes() {
   std::array<bool, 256> known{};
-  const auto mark = [&](int from, int to) {
-    for (int c = from; c <= to; ++c) known[static_cast<std::size_t>(c)] = true;
-  };
-  mark(3, 3);      // Ctrl+2
-  mark(15, 15);    // Shift+Tab
-  mark(16, 25);    // Alt+Q .. Alt+P
-  mark(30, 38);    // Alt+A .. Alt+L
-  mark(44, 50);    // Alt+Z .. Alt+M
-  mark(59, 68);    // F1 .. F10
-  mark(71, 73);    // Home, Up, Page Up
-  mark(75, 75);    // Left
-  mark(77, 77);    // Right
-  mark(79, 83);    // End, Down, Page Down, Insert, Delete
-  mark(84, 113);   // Shift, Ctrl and Alt with F1 .. F10
-  mark(114, 119);  // Ctrl+PrtSc, Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+Page Down, Ctrl+Home
-  mark(120, 132);  // Alt+1 .. Alt+=, Ctrl+Page Up
+  for (const vortelin::PcKeyRow& row : vortelin::kPcKeys) {
+    for (const vortelin::PcKey key : {row.keys.plain, row.keys.shift, row.keys.ctrl, row.keys.alt}) {
+      if (key.kind == vortelin::PcKey::kScan) known[key.code] = true;
+    }
+  }
   return known;
 }
 constexpr auto kKnownScanCodes = KnownScanCodes();

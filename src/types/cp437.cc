@@ -11,21 +11,9 @@ struct Utf8Table {
 constexpr Utf8Table BuildUtf8Table() {
   Utf8Table table;
   for (std::size_t b = 0; b < 256; ++b) {
-    const char32_t cp = kToUnicode[b];
-    auto& out = table.bytes[b];
-    if (cp < 0x80) {
-      out[0] = static_cast<char>(cp);
-      table.lengths[b] = 1;
-    } else if (cp < 0x800) {
-      out[0] = static_cast<char>(0xC0 | (cp >> 6));
-      out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      table.lengths[b] = 2;
-    } else {
-      out[0] = static_cast<char>(0xE0 | (cp >> 12));
-      out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      table.lengths[b] = 3;
-    }
+    const utf8::Encoded encoded = utf8::Encode(kToUnicode[b]);
+    for (std::size_t i = 0; i < encoded.length; ++i) table.bytes[b][i] = encoded.bytes[i];
+    table.lengths[b] = static_cast<std::uint8_t>(encoded.length);
   }
   return table;
 }

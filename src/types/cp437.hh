@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "types/utf8.hh"
+
 namespace vortelin::cp437 {
 
 // The standard Unicode equivalent of every byte, the graphic glyphs of
@@ -57,30 +59,18 @@ constexpr std::optional<std::uint8_t> FromUnicode(char32_t code_point) {
 // The UTF-8 encoding of the glyph of `byte`.
 std::string_view ToUtf8(std::uint8_t byte);
 
-// Decodes one UTF-8 sequence from the front of `text`; returns the code
+// Decodes one UTF-8 character from the front of `text`; returns the code
 // point and the number of bytes taken, or nullopt for a malformed or
-// incomplete sequence.
+// incomplete one.
 struct Decoded {
   char32_t code_point;
   std::size_t length;
 };
 constexpr std::optional<Decoded> DecodeUtf8(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  if (b0 < 0x80) return Decoded{b0, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) { length = 2; cp = b0 & 0x1Fu; }
-  else if ((b0 & 0xF0) == 0xE0) { length = 3; cp = b0 & 0x0Fu; }
-  else if ((b0 & 0xF8) == 0xF0) { length = 4; cp = b0 & 0x07u; }
-  else return std::nullopt;
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  return Decoded{cp, length};
+  const utf8::Decoded decoded = utf8::Decode(text);
+  if (decoded.status != utf8::Decoded::kOk) return std::nullopt;
+  return Decoded{decoded.code_point, decoded.length};
 }
 
 // What Encode reaches on text it cannot take. Declared only and not

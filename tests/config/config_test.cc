@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "config/command_lines.hh"
 #include "config/config_loader.hh"
@@ -123,6 +124,24 @@ ConfigEntry Entry(Keyword keyword, std::string_view value) {
   return ConfigEntry(line.substr(0, line.size() - 2));
 }
 
+// Each line's width, which its field type fixes.
+template <auto member>
+constexpr std::size_t Width() {
+  return std::remove_cvref_t<decltype(CommandLines{}.*member)>::kWidth;
+}
+static_assert(Width<&CommandLines::editor_line>() == 8);
+static_assert(Width<&CommandLines::list_line>() == 8);
+static_assert(Width<&CommandLines::special_line>() == 8);
+static_assert(Width<&CommandLines::tag_change_dir_line>() == 27);
+static_assert(Width<&CommandLines::tag_run_line>() == 50);
+static_assert(Width<&CommandLines::tag_return_line>() == 30);
+static_assert(Width<&CommandLines::upload_puma_line>() == 50);
+static_assert(Width<&CommandLines::upload_ymodem_line>() == 61);
+static_assert(Width<&CommandLines::upload_zmodem_line>() == 61);
+static_assert(Width<&CommandLines::download_puma_line>() == 65);
+static_assert(Width<&CommandLines::download_ymodem_line>() == 55);
+static_assert(Width<&CommandLines::download_zmodem_line>() == 55);
+
 TEST(CommandLines, ColumnLayouts) {
   ConfigTable table;
   const auto set = [&](Keyword k, std::string_view v) { table.Store(k, Entry(k, v)); };
@@ -139,24 +158,22 @@ TEST(CommandLines, ColumnLayouts) {
   EXPECT_EQ(built.comm_directory.Trimmed(), "C:\\NIXAR");
   const struct {
     std::string_view field;
-    std::size_t width;
     std::string expected;
   } cases[] = {
-      {c.editor_line.View(), 8, "editor12"},
-      {c.list_line.View(), 8, "list"},
-      {c.special_line.View(), 8, "extra"},
-      {c.tag_change_dir_line.View(), 27, "cd\\phone-u"},
-      {c.tag_run_line.View(), 50, "nixarpns C:\\NIXAR/FILES.UP"},
-      {c.tag_return_line.View(), 30, "cd\\NIXAR"},
-      {c.upload_puma_line.View(), 50, "MPT hs p1 s @C:/NIXAR/FILES.UP"},
-      {c.upload_ymodem_line.View(), 61, "gsz port 1 sb ha both -r @C:/NIXAR/FILES.UP"},
-      {c.upload_zmodem_line.View(), 61, "gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"},
-      {c.download_puma_line.View(), 65, "MPT hs p1 r c:\\phone-d\\"},
-      {c.download_ymodem_line.View(), 55, "gsz port 1 ha both rb -r -g c:\\phone-d\\"},
-      {c.download_zmodem_line.View(), 55, "gsz port 1 ha both rz -rr c:\\phone-d\\"},
+      {c.editor_line.View(), "editor12"},
+      {c.list_line.View(), "list"},
+      {c.special_line.View(), "extra"},
+      {c.tag_change_dir_line.View(), "cd\\phone-u"},
+      {c.tag_run_line.View(), "nixarpns C:\\NIXAR/FILES.UP"},
+      {c.tag_return_line.View(), "cd\\NIXAR"},
+      {c.upload_puma_line.View(), "MPT hs p1 s @C:/NIXAR/FILES.UP"},
+      {c.upload_ymodem_line.View(), "gsz port 1 sb ha both -r @C:/NIXAR/FILES.UP"},
+      {c.upload_zmodem_line.View(), "gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"},
+      {c.download_puma_line.View(), "MPT hs p1 r c:\\phone-d\\"},
+      {c.download_ymodem_line.View(), "gsz port 1 ha both rb -r -g c:\\phone-d\\"},
+      {c.download_zmodem_line.View(), "gsz port 1 ha both rz -rr c:\\phone-d\\"},
   };
   for (const auto& k : cases) {
-    EXPECT_EQ(k.field.size(), k.width);
     EXPECT_EQ(k.field.substr(0, k.expected.size()), k.expected);
     EXPECT_EQ(k.field.find_last_not_of(' ') + 1, k.expected.size()) << k.expected;
   }

@@ -197,7 +197,7 @@ class DosVortelin : public ::testing::Test {
   };
 };
 
-using expected_scripts::Script;
+using testing::Script;
 
 TEST_F(DosVortelin, EveryActionAndProtocolWritesItsScript) {
   std::vector<MenuCase> cases;
@@ -218,8 +218,8 @@ TEST_F(DosVortelin, KeysWithoutACharacterCancelsAndNotices) {
       {"Page Down in the window cancels, then quits", {Letter('d'), kPageDown}, 0, Script({})},
       {"Ctrl+Break's 0000h in the window delivers nothing", {Letter('D'), kCtrlBreak, Letter('Z')}, 0,
        Script({expected_scripts::kDownloadZmodem})},
-      {"no colour file", {Letter('x')}, 0, std::string(expected_scripts::kNoticeScript), false},
-      {"no configuration", {kF10}, 0, std::string(expected_scripts::kNoticeScript), true, false},
+      {"no colour file", {Letter('x')}, 0, std::string(testing::kNoticeScript), false},
+      {"no configuration", {kF10}, 0, std::string(testing::kNoticeScript), true, false},
   });
 }
 

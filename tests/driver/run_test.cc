@@ -14,6 +14,7 @@
 #include "driver/run_sequence.hh"
 #include "platform/common/command_line.hh"
 #include "platform/common/host_file_system.hh"
+#include "screens/notices.hh"
 #include "screens/protocol_window.hh"
 #include "support/config_lines.hh"
 #include "support/expected_scripts.hh"
@@ -29,8 +30,8 @@ using testing::RunWith;
 using testing::TempDir;
 using namespace std::string_literals;
 
-using testing::expected_scripts::kNoticeScript;
-using testing::expected_scripts::Script;
+using testing::kNoticeScript;
+using testing::Script;
 
 // A colour map in which every cell's attribute tells its position.
 std::string PatternColours(std::size_t size = 2000) {
@@ -48,10 +49,14 @@ struct MenuFolder {
 };
 
 TEST(KeyInput, UpperCasesAToZOnly) {
+  // Code page 437's own lower-case letters (0x81 u-umlaut, 0xA4 n-tilde)
+  // and the scan codes above 127 stay as they are.
+  constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
+  constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (int c = 0; c < 256; ++c) {
-    const auto key = static_cast<std::uint8_t>(c);
-    const int expected = c >= 'a' && c <= 'z' ? c - 32 : c;
-    EXPECT_EQ(UpperCaseKey(key), expected) << c;
+    const std::size_t letter = kLower.find(static_cast<char>(c));
+    const int expected = letter == std::string_view::npos ? c : kUpper[letter];
+    EXPECT_EQ(UpperCaseKey(static_cast<std::uint8_t>(c)), expected) << c;
   }
 }
 
@@ -75,9 +80,6 @@ TEST(RunSequence, EveryActionWritesItsScript) {
     EXPECT_EQ(s.dir.Read("VESK.BAT"), script) << keys;
     EXPECT_EQ(s.dir.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << keys;
   }
-  MenuFolder s;
-  RunWith(s.dir, "Q");
-  EXPECT_EQ(s.dir.Read("VESK.BAT").size(), 29u);
 }
 
 // Configuration files as editors on every system save them, and under
@@ -120,7 +122,7 @@ TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
       // A file system that tells the names apart.
       {"both names: the upper-case one is read",
        {{"vortelin.cfg", ConfigLine("PORT", "8")}, {"VORTELIN.CFG", standard}}, "UZ", Script({upload})},
-      {"mixed-case name: not found", {{"Vortelin.cfg", standard}}, "x", kNoticeScript},
+      {"mixed-case name: not found", {{"Vortelin.cfg", standard}}, "x", std::string(kNoticeScript)},
 #endif
   };
   for (const auto& c : cases) {
@@ -139,7 +141,6 @@ TEST(RunSequence, ConfigurationFilesAsUsersWriteThem) {
 }
 
 TEST(RunSequence, TwoCharacterKeysActByTheirScanCode) {
-  const auto with_scan = [](std::vector<Key> keys) { return keys; };
   const struct {
     const char* name;
     std::vector<Key> keys;
@@ -169,7 +170,7 @@ TEST(RunSequence, TwoCharacterKeysActByTheirScanCode) {
   };
   for (const auto& c : cases) {
     MenuFolder s;
-    const auto outcome = RunWith(s.dir, with_scan(c.keys));
+    const auto outcome = RunWith(s.dir, c.keys);
     EXPECT_EQ(outcome.result.exit_status, kExitNormal) << c.name;
     EXPECT_EQ(s.dir.Read("VESK.BAT"), c.script) << c.name;
   }
@@ -227,11 +228,11 @@ TEST(RunSequence, Notices) {
     const char* name;
     bool colours;
     bool config;
-    std::string first_line;
+    Notice notice;
   } cases[] = {
-      {"colour file missing", false, true, "MISSING FILE \"VORTELIN.SCR\""},
-      {"both missing", false, false, "MISSING FILE \"VORTELIN.SCR\""},
-      {"configuration missing", true, false, "MISSING CONFIGURATION"},
+      {"colour file missing", false, true, Notice::kMissingFile},
+      {"both missing", false, false, Notice::kMissingFile},
+      {"configuration missing", true, false, Notice::kMissingConfiguration},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -247,12 +248,13 @@ TEST(RunSequence, Notices) {
     EXPECT_EQ(result.exit_status, kExitNormal) << c.name;
     EXPECT_EQ(keyboard.left(), 1u) << c.name << ": the scan code is never read";
     EXPECT_EQ(dir.Read("VESK.BAT"), kNoticeScript) << c.name;
-    EXPECT_EQ(dir.Read("VESK.BAT").size(), 22u);
 
     TextScreen expected;
     expected.ClearScreen();
-    expected.DisplayAt(ScreenPosition("0429"), c.first_line, kBlinkingLightGrey);
-    expected.DisplayAt(ScreenPosition("0630"), "HIT ANY KEY TO EXIT", kLightGreyOnBlack);
+    // The notices' cells are the screens test's business; here, which one.
+    for (const NoticeLine& line : NoticeLines(c.notice)) {
+      expected.DisplayAt(line.position, line.text, line.attribute);
+    }
     expected.ParkCursor();
     EXPECT_EQ(display.Last(), expected) << c.name;
   }

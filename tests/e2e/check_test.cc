@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "support/config_lines.hh"
 
 namespace vortelin::testing {
@@ -18,7 +18,7 @@ TEST_F(CheckScriptTest, LeavesTheBytesVortelinWrites) {
   // LF lines, the last without one, a control byte and a value cut at its
   // width, under the lower-case name.
   const std::string config =
-      WithLineEnds(ConfigurationFile(), "\n") + ConfigLine("EDIT", "ed\x01tor-long").substr(0, 40);
+      WithLineEnds(StandardConfig(), "\n") + ConfigLine("EDIT", "ed\x01tor-long").substr(0, 40);
   std::filesystem::remove(dir_.path() / "VORTELIN.CFG");
   dir_.Write("vortelin.cfg", config);
   for (const std::string keys : {"q", "e", "l", "s", "t", "dz", "dy", "dp", "uz", "uy", "up", "xdqUz"}) {

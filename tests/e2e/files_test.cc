@@ -20,7 +20,7 @@
 #include <tuple>
 #include <utility>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "support/file_kinds.hh"
 #include "support/identity.hh"
@@ -368,7 +368,7 @@ int NoiseAttribute(int cell) {
 const std::string& ConfigurationBlock() {
   static const std::string kBlock = [] {
     std::string block;
-    while (block.size() < kMegabyte) block += ConfigurationFile();
+    while (block.size() < kMegabyte) block += StandardConfig();
     return block;
   }();
   return kBlock;

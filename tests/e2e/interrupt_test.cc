@@ -10,7 +10,7 @@
 #include <tuple>
 #include <utility>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 
 namespace vortelin::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 
 namespace vortelin::testing {
@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     Menu, ActionTest,
     ::testing::Values(
         ActionCase{"Quit", Chars("Q"), kQuit},
-        ActionCase{"Editor", Chars("e"), Script({"QEDIT"})},
-        ActionCase{"ListBrowser", Chars("L"), Script({"LIST"})},
-        ActionCase{"Special", Chars("s"), Script({"SPECIAL"})},
+        ActionCase{"Editor", Chars("e"), Script({"q"})},
+        ActionCase{"ListBrowser", Chars("L"), Script({"list"})},
+        ActionCase{"Special", Chars("s"), Script({"special"})},
         ActionCase{"TagUploads", Chars("T"),
                    Script({"cd\\phone-u", "nixarpns C:\\NIXAR/FILES.UP", "cd\\NIXAR"})},
         ActionCase{"DownloadZmodem", Chars("Dz"), kDownloadZmodem},
@@ -96,13 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                   K::Function(2), K::Function(4, VTERM_MOD_CTRL),
                                                   K::Function(12), K::Char('x', VTERM_MOD_ALT)} +
                        Chars("E"),
-                   Script({"QEDIT"})},
+                   Script({"q"})},
         ActionCase{"PageDownQuits", {K::Key(VTERM_KEY_PAGEDOWN)}, kQuit},
         ActionCase{"F10Downloads", {K::Function(10), K::Char('z')}, kDownloadZmodem},
-        ActionCase{"DeleteIsSpecial", {K::Key(VTERM_KEY_DEL)}, Script({"SPECIAL"})},
+        ActionCase{"DeleteIsSpecial", {K::Key(VTERM_KEY_DEL)}, Script({"special"})},
         ActionCase{"ShiftF2Uploads", {K::Function(2, VTERM_MOD_SHIFT), K::Char('z')}, kUploadZmodem},
         ActionCase{"CtrlEndUploads", {K::Key(VTERM_KEY_END, VTERM_MOD_CTRL), K::Char('z')}, kUploadZmodem},
-        ActionCase{"AltF5IsListBrowser", {K::Function(5, VTERM_MOD_ALT)}, Script({"LIST"})},
+        ActionCase{"AltF5IsListBrowser", {K::Function(5, VTERM_MOD_ALT)}, Script({"list"})},
         // In the protocol window a two-character key cancels with its 0; its
         // scan code then acts in the menu.
         ActionCase{"PageDownInTheWindowQuits", {K::Char('D'), K::Key(VTERM_KEY_PAGEDOWN)}, kQuit},

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 
 namespace vortelin::testing {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -14,6 +13,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+
+#include "e2e/pty_fork.hh"
+#include "types/utf8.hh"
 
 namespace vortelin::testing {
 namespace {
@@ -32,27 +34,6 @@ std::runtime_error Failure(const std::string& what) {
 
 milliseconds Left(Clock::time_point deadline) {
   return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
-}
-
-std::string Utf8(char32_t c) {
-  std::string out;
-  const auto byte = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
-  if (c < 0x80) {
-    byte(static_cast<unsigned>(c));
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6));
-    byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18));
-    byte(0x80 | ((c >> 12) & 0x3F));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 int DecodeStatus(int status) {
@@ -95,12 +76,7 @@ PtySession::PtySession(const std::vector<std::string>& command,
   int go[2];
   int news[2];
   if (::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(news, O_CLOEXEC) != 0) throw Failure("pipe2");
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw Failure("forkpty");
-  if (pid_ == 0) {
+  const PtyChild child = ForkOnPty(rows_, columns_, [&] {
     ::close(go[1]);
     ::close(news[0]);
     char byte;
@@ -108,11 +84,12 @@ PtySession::PtySession(const std::vector<std::string>& command,
     }
     RunKeeper(argv.data(), folder.c_str(), term.c_str(), file_size ? &*file_size : nullptr,
               options.identity ? &*options.identity : nullptr, news[1]);
-  }
+  });
+  pid_ = child.pid;
+  master_ = child.master;
   ::close(go[0]);
   ::close(news[1]);
   news_ = news[0];
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::tcgetattr(master_, &initial_mode_);
   SendBytes(options.typed_ahead);
   ::close(go[1]);
@@ -209,7 +186,9 @@ char32_t PtySession::CodePoint(int row, int column) const {
   return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
 }
 
-std::string PtySession::Char(int row, int column) const { return Utf8(CodePoint(row, column)); }
+std::string PtySession::Char(int row, int column) const {
+  return std::string(utf8::Encode(CodePoint(row, column)).View());
+}
 
 std::string PtySession::RowText(int row, int from, int to) const {
   if (to == 0) to = columns_;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 
 namespace vortelin::testing {
@@ -57,7 +57,7 @@ TEST_P(ModesTest, AreSetForTheRunAndUndoneAtTheEnd) {
   session.Press({K::Key(VTERM_KEY_KP_1), K::Key(VTERM_KEY_KP_3), K::Key(VTERM_KEY_KP_ENTER),
                  K::Key(VTERM_KEY_KP_MINUS), K::Key(VTERM_KEY_KP_DIVIDE), K::Char('e')});
   EXPECT_EQ(session.WaitExit(), 0);
-  EXPECT_EQ(WrittenScript(), Script({"QEDIT"}));
+  EXPECT_EQ(WrittenScript(), Script({"q"}));
   const std::string& output = session.output();
   EXPECT_TRUE(output.ends_with(std::string(modes.reset) + FrameEncoder().Finish({25, 80})));
   EXPECT_EQ(Count(output, "\x1b[?1036s"), 1u);
@@ -180,11 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyBytesCase{"KittyF1", "xterm-kitty", "U\x1b[PZQ", Script({})},
         KeyBytesCase{"LinuxPause", "linux", "U\x1b[PZQ",
                      Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
-        KeyBytesCase{"StDeleteInNumericMode", "st-256color", "U\x1b[PZQ", Script({"SPECIAL"})},
+        KeyBytesCase{"StDeleteInNumericMode", "st-256color", "U\x1b[PZQ", Script({"special"})},
         KeyBytesCase{"StCtrlEndInNumericMode", "st-256color", "\x1b[JZ",
                      Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"})},
         // A click in column 49 left X10 mouse reporting on: Q + 32 is 81.
-        KeyBytesCase{"X10MouseReport", "xterm-256color", "\x1b[M Q%\x1b[M#Q%E", Script({"QEDIT"})}),
+        KeyBytesCase{"X10MouseReport", "xterm-256color", "\x1b[M Q%\x1b[M#Q%E", Script({"q"})}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // st with its keypad in numeric mode, as the previous run left it: Delete
@@ -194,7 +194,7 @@ TEST_F(VortelinTest, StDeleteTypedBeforeTheFirstFrameIsSpecial) {
   options.typed_ahead = "\x1b[P";
   PtySession& session = Start(options);
   EXPECT_EQ(session.WaitExit(), 0);
-  EXPECT_EQ(WrittenScript(), Script({"SPECIAL"}));
+  EXPECT_EQ(WrittenScript(), Script({"special"}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/vortelin_session.hh"
+#include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
 
 namespace vortelin::testing {

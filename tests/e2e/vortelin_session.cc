@@ -14,13 +14,6 @@
 namespace vortelin::testing {
 namespace {
 
-std::string ConfigLine(std::string_view keyword, std::string_view value) {
-  std::string line(keyword);
-  line.resize(28, ' ');  // the value starts in column 29
-  line += value;
-  return line + "\r\n";
-}
-
 struct WindowField {
   int row;
   int column;
@@ -42,13 +35,6 @@ bool InErasedBand(int row, int column) { return row >= 18 && column <= 60; }
 
 }  // namespace
 
-std::string ConfigurationFile() {
-  return "Settings of the communications set-up\r\n" + ConfigLine("COMM", "C:\\NIXAR") +
-         ConfigLine("PORT", "1") + ConfigLine("ZMOD", "gsz") + ConfigLine("DOWN", "c:\\phone-d\\") +
-         ConfigLine("UPLO", "phone-u") + ConfigLine("EDIT", "QEDIT") + ConfigLine("LIST", "LIST") +
-         ConfigLine("SPEC", "SPECIAL");
-}
-
 std::string ColourFile() {
   std::string map;
   for (int cell = 0; cell < 2000; ++cell) map.push_back(static_cast<char>(cell % 256));
@@ -56,12 +42,6 @@ std::string ColourFile() {
 }
 
 int MapAttribute(int row, int column) { return ((row - 1) * 80 + column - 1) % 256; }
-
-std::string Script(std::initializer_list<std::string_view> action_lines) {
-  std::string script = "ECHO OFF\r\nCLS\r\n";
-  for (const std::string_view line : action_lines) script.append(line).append("\r\n");
-  return script + "C:\r\nCD\\NIXAR\r\n";
-}
 
 std::string MenuRow(int row) {
   if (row > kMenuImageRows) return std::string(80, ' ');
@@ -163,22 +143,22 @@ bool WindowShown(const PtySession& session) {
          session.RowText(25, 30, 50) == "╚═══════════════════╝" && session.PcAttribute(25, 80) == 0;
 }
 
-VortelinTest::VortelinTest() {
-  dir_.Write("VORTELIN.CFG", ConfigurationFile());
+SessionTest::SessionTest(std::vector<std::string> program) : program_(std::move(program)) {
+  dir_.Write("VORTELIN.CFG", StandardConfig());
   dir_.Write("VORTELIN.SCR", ColourFile());
 }
 
-PtySession& VortelinTest::Start(const PtyOptions& options) {
-  return StartCommand({VORTELIN_BINARY}, options);
+PtySession& SessionTest::Start(const PtyOptions& options) {
+  return StartCommand(program_, options);
 }
 
-PtySession& VortelinTest::StartCommand(const std::vector<std::string>& command,
+PtySession& SessionTest::StartCommand(const std::vector<std::string>& command,
                                        const PtyOptions& options) {
   session_ = std::make_unique<PtySession>(command, dir_.path(), options);
   return *session_;
 }
 
-PtySession& VortelinTest::StartAtMenu(const PtyOptions& options) {
+PtySession& SessionTest::StartAtMenu(const PtyOptions& options) {
   PtySession& session = Start(options);
   EXPECT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
   return session;

@@ -14,22 +14,16 @@
 #include <vector>
 
 #include "e2e/pty_session.hh"
+#include "support/config_lines.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin::testing {
 
-// COMM C:\NIXAR, PORT 1, ZMOD gsz, DOWN c:\phone-d\, UPLO phone-u,
-// EDIT QEDIT, LIST LIST, SPEC SPECIAL.
-std::string ConfigurationFile();
 // 2000 bytes; cell n has attribute n mod 256, so every value occurs,
 // blinking and invisible ones included.
 std::string ColourFile();
 int MapAttribute(int row, int column);
 
-// The script for an action with these lines, comm directory C:\NIXAR.
-std::string Script(std::initializer_list<std::string_view> action_lines);
-// What a notice run writes: no action lines, no directory.
-inline constexpr std::string_view kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
 // What a test leaves in VESK.BAT to see whether a run replaced it.
 inline constexpr std::string_view kEarlierScript = "ECHO earlier run\r\n";
 
@@ -78,10 +72,12 @@ ExpectedCell ProtocolCell(int row, int column, bool erased, bool window);
 // The protocol window is drawn completely and the program waits for a key.
 bool WindowShown(const PtySession& session);
 
-class VortelinTest : public ::testing::Test {
+// A program in a folder of its own, started by `program` (a path and its
+// arguments) on a pseudo-terminal.
+class SessionTest : public ::testing::Test {
  protected:
   // Both input files are there unless a test removes them.
-  VortelinTest();
+  explicit SessionTest(std::vector<std::string> program);
 
   PtySession& Start(const PtyOptions& options = {});
   PtySession& StartCommand(const std::vector<std::string>& command, const PtyOptions& options = {});
@@ -91,6 +87,9 @@ class VortelinTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<PtySession> session_;
+
+ private:
+  std::vector<std::string> program_;
 };
 
 }  // namespace vortelin::testing

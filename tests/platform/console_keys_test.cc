@@ -25,7 +25,10 @@ struct Case {
   std::vector<int> chars;
 };
 
-std::vector<int> Chars(const PcKey& key) { return {key.chars().begin(), key.chars().end()}; }
+std::vector<int> Chars(const PcKey& key) {
+  const PcKeyChars chars = CharsOf(key);
+  return {chars.begin(), chars.end()};
+}
 
 // Key events as a Windows console reports them, with a US layout unless
 // the name says otherwise.
@@ -171,7 +174,7 @@ TEST(ConsoleKeys, KeyPressesFollowTheBiosTable) {
 TEST(ConsoleKeys, ReleasesDeliverNothing) {
   for (const Case& c : kCases) {
     const ConsoleKeyEvent event{false, c.scan_code, c.character, c.modifiers};
-    EXPECT_TRUE(PcKeyFromConsole(event).empty()) << c.name;
+    EXPECT_EQ(PcKeyFromConsole(event), PcKey::None()) << c.name;
   }
 }
 

@@ -193,18 +193,36 @@ TEST(ProtocolWindow, EraseBlanksColumnsOneToSixtyOfRows18To25) {
   EXPECT_EQ(screen.Cursor(), ScreenPosition("2561").Cell());
 }
 
-TEST(Notices, LinesAndAttributes) {
-  const auto file = NoticeLines(Notice::kMissingFile);
-  EXPECT_EQ(file[0].text, "MISSING FILE \"VORTELIN.SCR\"");
-  EXPECT_EQ(file[0].text.size(), 27u);
-  EXPECT_EQ(file[0].position, ScreenPosition("0429"));
-  EXPECT_EQ(file[0].attribute, kBlinkingLightGrey);
-  const auto config = NoticeLines(Notice::kMissingConfiguration);
-  EXPECT_EQ(config[0].text, "MISSING CONFIGURATION");
-  for (const auto& lines : {file, config}) {
-    EXPECT_EQ(lines[1].text, "HIT ANY KEY TO EXIT");
-    EXPECT_EQ(lines[1].position, ScreenPosition("0630"));
-    EXPECT_EQ(lines[1].attribute, kLightGreyOnBlack);
+// A notice on a cleared screen: its first line blinks on row 4 from
+// column 29, "HIT ANY KEY TO EXIT" stands on row 6 from column 30, and
+// every other cell stays a light grey space.
+TEST(Notices, Cells) {
+  const struct {
+    Notice notice;
+    std::string_view first;
+  } cases[] = {
+      {Notice::kMissingFile, "MISSING FILE \"VORTELIN.SCR\""},
+      {Notice::kMissingConfiguration, "MISSING CONFIGURATION"},
+  };
+  constexpr std::string_view kSecond = "HIT ANY KEY TO EXIT";
+  for (const auto& c : cases) {
+    TextScreen screen;
+    screen.ClearScreen();
+    for (const NoticeLine& line : NoticeLines(c.notice)) {
+      screen.DisplayAt(line.position, line.text, line.attribute);
+    }
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ScreenCell expected{' ', kLightGreyOnBlack};
+        if (row == 4 && column >= 29 && column < 29 + static_cast<int>(c.first.size())) {
+          expected = {static_cast<std::uint8_t>(c.first[static_cast<std::size_t>(column - 29)]), kBlinkingLightGrey};
+        }
+        if (row == 6 && column >= 30 && column < 30 + static_cast<int>(kSecond.size())) {
+          expected = {static_cast<std::uint8_t>(kSecond[static_cast<std::size_t>(column - 30)]), kLightGreyOnBlack};
+        }
+        ASSERT_EQ(screen.At(row, column), expected) << c.first << " " << row << "," << column;
+      }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/file_io.hh"
 #include "support/identity.hh"
 #include "platform/common/host_file_system.hh"
 #include "support/temp_dir.hh"
@@ -146,12 +147,13 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
                             "I\n\rJ\n" + std::string(80, 'w') + "\n" + std::string(75, 'y') + "\t\r\n" +
                             std::string(79, 'z') + "\0\t\r\n"s + "\x01\x1b\x1a";
   const std::vector<ReadResult> expected = ReadAll(lines);
-  constexpr std::size_t kBufferSizes[] = {16 * 1024, 64 * 1024};
-  for (const std::size_t buffer : kBufferSizes) {
+  // The end of the first buffer, and of the second, after a refill.
+  constexpr std::size_t kBufferEnds[] = {kInputBufferSize, 2 * kInputBufferSize};
+  for (const std::size_t buffer_end : kBufferEnds) {
     for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
       // Lines of 80 bytes, then two shorter ones, so that `cut` bytes of
-      // `lines` come before the end of the first buffer.
-      const std::size_t prefix = buffer - cut;
+      // `lines` come before the buffer end.
+      const std::size_t prefix = buffer_end - cut;
       const std::size_t full_lines = prefix / 80 - 1;
       const std::size_t rest = prefix - full_lines * 80;  // 80 to 159
       const std::string last(rest - rest / 2 - 2, 'r');
@@ -173,7 +175,7 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
         file.ReadNextLine();
         results.push_back({std::string(file.record().Trimmed()), std::string(file.status().Code())});
       } while (file.status().First() != '1' && results.size() <= expected.size());
-      ASSERT_EQ(results, expected) << "buffer " << buffer << ", cut after " << cut << " bytes";
+      ASSERT_EQ(results, expected) << "buffer end " << buffer_end << ", cut after " << cut << " bytes";
     }
   }
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Configuration lines as a user writes them: keyword, a description up to
-// column 28, the value from column 29.
+// Configuration lines as a user writes them (keyword, a description up to
+// column 28, the value from column 29), and the scripts vortelin writes
+// from the standard configuration.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortelin::testing {
 
@@ -25,6 +27,16 @@ inline std::string StandardConfig() {
          ConfigLine("UPLO", "phone-u", "upload directory") + ConfigLine("EDIT", "q", "editor") +
          ConfigLine("LIST", "list", "list browser") + ConfigLine("SPEC", "special", "special");
 }
+
+// The script for an action with these lines, comm directory C:\NIXAR.
+inline std::string Script(const std::vector<std::string_view>& action_lines) {
+  std::string script = "ECHO OFF\r\nCLS\r\n";
+  for (const std::string_view line : action_lines) script.append(line).append("\r\n");
+  return script + "C:\r\nCD\\NIXAR\r\n";
+}
+
+// What a notice run writes: no action lines, no directory.
+inline constexpr std::string_view kNoticeScript = "ECHO OFF\r\nCLS\r\n\r\nCD\\\r\n";
 
 // `text` with each CR LF replaced by `line_end`.
 inline std::string WithLineEnds(std::string_view text, std::string_view line_end) {

@@ -103,12 +103,14 @@ bool Shows(const PtySession& session, const std::function<ExpectedCell(int, int)
 
 ExpectedCell WindowCell(int row, int column) { return ProtocolCell(row, column, false, true); }
 
-class WineTest : public VortelinTest {
+class WineTest : public SessionTest {
  protected:
-  WineTest() { dir_.Write("VORTELIN.SCR", WineColourFile()); }
+  WineTest() : SessionTest(UnderWine({VORTELIN_WINDOWS_EXE})) {
+    dir_.Write("VORTELIN.SCR", WineColourFile());
+  }
 
   PtySession& StartUnderWine() {
-    PtySession& session = StartCommand(UnderWine({VORTELIN_WINDOWS_EXE}));
+    PtySession& session = Start();
     EXPECT_TRUE(session.WaitUntil([&] { return Shows(session, MenuCell); }, kWineLimit))
         << WineDifferences(session, MenuCell);
     EXPECT_TRUE(WaitForRawMode(session));
@@ -205,9 +207,10 @@ TEST(WineCaller, VmenuRunsTheScriptAndStartsTheMenuAgainUntilCtrlC) {
     std::ofstream(path, std::ios::binary) << bytes;
   };
   const auto configuration = [&](const std::string& comm, const std::string& editor) {
-    std::string text = ConfigurationFile();
+    std::string text = StandardConfig();
     text.replace(text.find("C:\\NIXAR"), 8, comm);
-    text.replace(text.find("QEDIT"), 5, editor);
+    const std::string standard_editor = ConfigLine("EDIT", "q", "editor");
+    text.replace(text.find(standard_editor), standard_editor.size(), ConfigLine("EDIT", editor, "editor"));
     return text;
   };
   constexpr int kSecondColours = 0x1E;  // yellow on blue

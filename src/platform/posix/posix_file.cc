@@ -8,6 +8,7 @@
 
 #include "platform/common/file.hh"
 #include "platform/common/file_io.hh"
+#include "platform/posix/write_all.hh"
 
 namespace vortelin {
 
@@ -53,17 +54,7 @@ int OpenRegularFile(int directory, const char* name, std::uint64_t& size) {
 
 }  // namespace
 
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
+int WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes, WhenFull::kFail); }
 
 std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
   for (;;) {

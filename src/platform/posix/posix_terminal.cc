@@ -11,14 +11,13 @@
 
 #include "platform/common/interrupt_flag.hh"
 #include "platform/posix/terminal_poll.hh"
+#include "platform/posix/write_all.hh"
 
 namespace vortelin {
 namespace {
 
 // Big enough that a flood of typed-ahead keys costs few reads.
 constexpr std::size_t kReadChunk = 4096;
-// What a read returns in place of a key that will never come.
-constexpr std::uint8_t kStandIn = 13;
 
 // Set in this order, undone in the reverse one:
 //   CSI > 1 u        kitty's keyboard protocol, disambiguate flag pushed
@@ -142,13 +141,7 @@ void PosixTerminal::AwaitKey() {
   RepaintIfNeeded();
 }
 
-std::uint8_t PosixTerminal::ReadKey() {
-  while (!KeyWaiting()) AwaitKey();
-  if (decoder_.HasKey()) return decoder_.TakeKey();
-  stand_in_ = false;
-  if (Lost()) InterruptFlag::Raise();
-  return kStandIn;
-}
+std::uint8_t PosixTerminal::TakeRealKey() { return decoder_.TakeKey(); }
 
 void PosixTerminal::ReadInput() {
   char buffer[kReadChunk];
@@ -172,7 +165,7 @@ void PosixTerminal::InputEnded() {
 void PosixTerminal::ServiceSignals() {
   if (finished_) return;
   const SignalEvents events = signals_.Take();
-  if (events.interrupt) stand_in_ = true;
+  if (events.interrupt) StandInDue();
   if (events.stop) {
     Suspend();
   } else if (events.resumed) {
@@ -222,23 +215,11 @@ void PosixTerminal::WriteFrame(std::string frame) {
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
-  while (!bytes.empty() && !output_failed_) {
-    const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd output{output_fd_, POLLOUT, 0};
-      PollTerminal(&output, 1, -1);
-      continue;
-    }
-    // The terminal is gone (EIO after a hang-up) or takes no more (a file
-    // size limit): nothing can be shown, so the run ends as interrupted.
-    output_failed_ = true;
-    InterruptFlag::Raise();
-  }
+  if (output_failed_ || WriteAll(output_fd_, bytes, WhenFull::kWait) == 0) return;
+  // The terminal is gone (EIO after a hang-up) or takes no more (a file
+  // size limit): nothing can be shown, so the run ends as interrupted.
+  output_failed_ = true;
+  InterruptFlag::Raise();
 }
 
 // TIOCGWINSZ is not in POSIX.1-2008 (tcgetwinsize came only in 2024),

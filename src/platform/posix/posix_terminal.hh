@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/stand_in_keyboard.hh"
 #include "platform/display.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "platform/terminal/key_decoder.hh"
-#include "platform/keyboard.hh"
 #include "platform/posix/terminal_mode.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "types/text_screen.hh"
@@ -36,7 +36,7 @@ struct TerminalModes {
 TerminalModes ModesFor(TerminalDialect dialect);
 
 // At most one exists at a time: it takes over process-wide signals.
-class PosixTerminal final : public Keyboard, public Display {
+class PosixTerminal final : public StandInKeyboard, public Display {
  public:
   // Takes over `input_fd` and `output_fd`. Raw mode only when the input is
   // a terminal; any other input is read as the same byte stream. The modes
@@ -50,7 +50,6 @@ class PosixTerminal final : public Keyboard, public Display {
 
   bool KeyWaiting() override;
   void AwaitKey() override;
-  std::uint8_t ReadKey() override;
 
   void Show(const TextScreen& screen) override;
 
@@ -60,11 +59,10 @@ class PosixTerminal final : public Keyboard, public Display {
   void Finish();
 
  private:
-  // Whether ReadKey would return at once.
-  bool Ready() const { return decoder_.HasKey() || stand_in_ || Lost(); }
-  // The keyboard will never deliver again: end of input, a hung-up
-  // terminal, or output that cannot be written.
-  bool Lost() const { return input_ended_ || output_failed_; }
+  bool HasRealKey() const override { return decoder_.HasKey(); }
+  std::uint8_t TakeRealKey() override;
+  // End of input, a hung-up terminal, or output that cannot be written.
+  bool Lost() const override { return input_ended_ || output_failed_; }
   // Reads one chunk of what the input holds; the caller knows it is
   // readable (or hung up).
   void ReadInput();
@@ -94,9 +92,6 @@ class PosixTerminal final : public Keyboard, public Display {
   // Taken over, and the modes not yet sent: they go with the next frame.
   bool modes_due_ = false;
   bool repaint_ = false;
-  // An interrupt signal came: a 13 stands in for it when nothing else is
-  // left to read.
-  bool stand_in_ = false;
   bool input_ended_ = false;
   bool output_failed_ = false;
   bool finished_ = false;

@@ -23,8 +23,21 @@ termios TerminalMode::Raw(const termios& found) {
   // IGNBRK and BRKINT stay as found: where a line can send a BREAK, it then
   // keeps its configured meaning (SIGINT, Ctrl+Break's stand-in). Output
   // processing stays too: nothing written relies on it, and no LF is sent.
-  raw.c_iflag &= ~static_cast<tcflag_t>(PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  constexpr tcflag_t kInputCleared =
+      PARMRK |  // no marks before a parity error or a BREAK
+      ISTRIP |  // all eight bits, for UTF-8
+      INLCR |   // Ctrl+J stays 10
+      IGNCR |   // Enter is not dropped
+      ICRNL |   // and stays 13
+      IXON;     // Ctrl+S and Ctrl+Q are keys, not flow control
+  constexpr tcflag_t kLocalCleared =
+      ECHO |    // nothing typed appears
+      ECHONL |  // not even a line end
+      ICANON |  // each byte as it comes, not a line at a time
+      ISIG |    // Ctrl+C, Ctrl+\ and Ctrl+Z are keys; Ctrl+C is the decoder's
+      IEXTEN;   // Ctrl+V and Ctrl+O are keys
+  raw.c_iflag &= ~kInputCleared;
+  raw.c_lflag &= ~kLocalCleared;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;

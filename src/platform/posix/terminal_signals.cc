@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/common/interrupt_flag.hh"
+#include "platform/posix/write_all.hh"
 
 namespace vortelin {
 namespace {
@@ -76,16 +77,6 @@ std::array<Previous, 128> g_previous;
 constexpr std::size_t kAlternateStackSize = 64 * 1024;
 alignas(16) std::byte g_alternate_stack[kAlternateStackSize];
 
-void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void Wake() noexcept {
   const int fd = g_wake_fd.load();
   if (fd < 0) return;
@@ -114,11 +105,11 @@ void OnFatalSignal(int signal) {
   if (output >= 0) {
     // SGR reset, cursor below the screen (the last row on a short
     // terminal), cursor shown.
-    static constexpr char kReset[] = "\x1b[0m\x1b[26;1H\x1b[?25h";
+    static constexpr std::string_view kReset = "\x1b[0m\x1b[26;1H\x1b[?25h";
     if (const char* modes = g_emergency_modes.load()) {
-      WriteAll(output, modes, g_emergency_modes_length.load());
+      WriteAll(output, {modes, g_emergency_modes_length.load()}, WhenFull::kFail);
     }
-    WriteAll(output, kReset, sizeof kReset - 1);
+    WriteAll(output, kReset, WhenFull::kFail);
   }
   const int tty = g_emergency_tty.exchange(-1);
   if (tty >= 0) ::tcsetattr(tty, TCSANOW, &g_emergency_mode);

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "types/cp437.hh"
+#include "types/pc_keys.hh"
+#include "types/utf8.hh"
 
 namespace vortelin {
 namespace {
@@ -14,34 +16,18 @@ namespace {
 // ---------------------------------------------------------------------------
 // What a key delivers under the compatible read.
 
-struct PcKey {
-  enum Kind : std::uint8_t { kNothing, kChar, kScan, kInterrupt };
-  Kind kind;
-  std::uint8_t code;
-};
+using KeyRow = PcKeyColumns;
 
-constexpr PcKey kNo{PcKey::kNothing, 0};
-// Ctrl+C and Ctrl+Break: the interrupt request, with 13 left in the stream.
-constexpr PcKey kBreak{PcKey::kInterrupt, 0};
-constexpr PcKey Char(int c) { return {PcKey::kChar, static_cast<std::uint8_t>(c)}; }
-constexpr PcKey Scan(int n) { return {PcKey::kScan, static_cast<std::uint8_t>(n)}; }
+constexpr PcKey kNo = PcKey::None();
+constexpr PcKey Char(int c) { return PcKey::Char(c); }
 
 // Modifier bits, as in the xterm and kitty parameter (value - 1).
 constexpr unsigned kShift = 1;
 constexpr unsigned kAlt = 2;
 constexpr unsigned kCtrl = 4;
 
-// One key and what it gives alone and with each modifier.
-struct KeyRow {
-  PcKey plain, shift, ctrl, alt;
-};
-
-// The BIOS order: Alt wins over Ctrl, Ctrl over Shift.
 constexpr PcKey Pick(const KeyRow& row, unsigned mods) {
-  if (mods & kAlt) return row.alt;
-  if (mods & kCtrl) return row.ctrl;
-  if (mods & kShift) return row.shift;
-  return row.plain;
+  return Pick(row, (mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0);
 }
 
 constexpr KeyRow kNoKey{kNo, kNo, kNo, kNo};
@@ -50,23 +36,22 @@ constexpr KeyRow Text(int c) { return {Char(c), Char(c), kNo, kNo}; }
 
 // ---------------------------------------------------------------------------
 // Key rows. Cursor and editing keys take the grey block's meaning whatever
-// block sent them; their Alt forms and Ctrl+Up/Down/Ins/Del exist only for
-// the enhanced read.
+// block sent them.
 
-constexpr KeyRow kUp{Scan(72), Scan(72), kNo, kNo};
-constexpr KeyRow kDown{Scan(80), Scan(80), kNo, kNo};
-constexpr KeyRow kLeft{Scan(75), Scan(75), Scan(115), kNo};
-constexpr KeyRow kRight{Scan(77), Scan(77), Scan(116), kNo};
-constexpr KeyRow kHome{Scan(71), Scan(71), Scan(119), kNo};
-constexpr KeyRow kEnd{Scan(79), Scan(79), Scan(117), kNo};
-constexpr KeyRow kPageUp{Scan(73), Scan(73), Scan(132), kNo};
-constexpr KeyRow kPageDown{Scan(81), Scan(81), Scan(118), kNo};
-constexpr KeyRow kInsert{Scan(82), Scan(82), kNo, kNo};
-constexpr KeyRow kDelete{Scan(83), Scan(83), kNo, kNo};
-constexpr KeyRow kKeypad5 = kNoKey;  // without NumLock: enhanced read only
-constexpr KeyRow kF11 = kNoKey;      // F11 and F12: enhanced read only
-constexpr KeyRow kF12 = kNoKey;
-constexpr KeyRow kPause{kNo, kNo, kBreak, kNo};  // Ctrl+Pause is Ctrl+Break
+constexpr KeyRow kUp = PcKeyNamed("Up");
+constexpr KeyRow kDown = PcKeyNamed("Down");
+constexpr KeyRow kLeft = PcKeyNamed("Left");
+constexpr KeyRow kRight = PcKeyNamed("Right");
+constexpr KeyRow kHome = PcKeyNamed("Home");
+constexpr KeyRow kEnd = PcKeyNamed("End");
+constexpr KeyRow kPageUp = PcKeyNamed("PgUp");
+constexpr KeyRow kPageDown = PcKeyNamed("PgDn");
+constexpr KeyRow kInsert = PcKeyNamed("Ins");
+constexpr KeyRow kDelete = PcKeyNamed("Del");
+constexpr KeyRow kKeypad5 = PcKeyNamed("KP5");
+constexpr KeyRow kF11 = PcKeyNamed("F11");
+constexpr KeyRow kF12 = PcKeyNamed("F12");
+constexpr KeyRow kPause{kNo, kNo, PcKey::Break(), kNo};  // Ctrl+Pause is Ctrl+Break
 
 // The numeric keypad's digits, as it gives them with NumLock on (and with
 // Shift and NumLock off). Ctrl goes before NumLock in the BIOS: Ctrl with
@@ -75,114 +60,57 @@ constexpr KeyRow KeypadDigit(int c, const KeyRow& cursor_key) {
   return {Char(c), Char(c), cursor_key.ctrl, kNo};
 }
 constexpr KeyRow kKeypadDigits[10] = {
-    KeypadDigit('0', kInsert), KeypadDigit('1', kEnd),    KeypadDigit('2', kDown),
-    KeypadDigit('3', kPageDown), KeypadDigit('4', kLeft), KeypadDigit('5', kKeypad5),
-    KeypadDigit('6', kRight),  KeypadDigit('7', kHome),   KeypadDigit('8', kUp),
+    KeypadDigit('0', kInsert),
+    KeypadDigit('1', kEnd),
+    KeypadDigit('2', kDown),
+    KeypadDigit('3', kPageDown),
+    KeypadDigit('4', kLeft),
+    KeypadDigit('5', kKeypad5),
+    KeypadDigit('6', kRight),
+    KeypadDigit('7', kHome),
+    KeypadDigit('8', kUp),
     KeypadDigit('9', kPageUp),
 };
 constexpr const KeyRow& Keypad(int digit) { return kKeypadDigits[digit]; }
 
-constexpr KeyRow kEnter{Char(13), Char(13), Char(10), kNo};
+constexpr KeyRow kEnter = PcKeyNamed("Enter");
 constexpr KeyRow kKeypadEnter = kEnter;
-constexpr KeyRow kEscape{Char(27), Char(27), Char(27), kNo};
-constexpr KeyRow kBackspace{Char(8), Char(8), Char(127), kNo};
-constexpr KeyRow kTab{Char(9), Scan(15), kNo, kNo};
+constexpr KeyRow kEscape = PcKeyNamed("Esc");
+constexpr KeyRow kBackspace = PcKeyNamed("Backspace");
+constexpr KeyRow kTab = PcKeyNamed("Tab");
 
-constexpr KeyRow kFunctionKeys[10] = {
-    {Scan(59), Scan(84), Scan(94), Scan(104)},   // F1
-    {Scan(60), Scan(85), Scan(95), Scan(105)},   // F2
-    {Scan(61), Scan(86), Scan(96), Scan(106)},   // F3
-    {Scan(62), Scan(87), Scan(97), Scan(107)},   // F4
-    {Scan(63), Scan(88), Scan(98), Scan(108)},   // F5
-    {Scan(64), Scan(89), Scan(99), Scan(109)},   // F6
-    {Scan(65), Scan(90), Scan(100), Scan(110)},  // F7
-    {Scan(66), Scan(91), Scan(101), Scan(111)},  // F8
-    {Scan(67), Scan(92), Scan(102), Scan(112)},  // F9
-    {Scan(68), Scan(93), Scan(103), Scan(113)},  // F10
-};
-constexpr const KeyRow& F(int n) { return kFunctionKeys[n - 1]; }
+consteval KeyRow F(int n) {
+  constexpr std::string_view kNames[] = {"F1", "F2", "F3", "F4", "F5",
+                                         "F6", "F7", "F8", "F9", "F10"};
+  return PcKeyNamed(kNames[n - 1]);
+}
 
-// The main keyboard on a US layout: unshifted and shifted character, then
-// Ctrl and Alt. Alt+letter, digit, - and = give the Alt scan code; Alt with
-// other punctuation only reaches the enhanced read; Alt+Space is a space.
-constexpr KeyRow kMainKeys[] = {
-    {Char('a'), Char('A'), Char(1), Scan(30)},
-    {Char('b'), Char('B'), Char(2), Scan(48)},
-    {Char('c'), Char('C'), kBreak, Scan(46)},
-    {Char('d'), Char('D'), Char(4), Scan(32)},
-    {Char('e'), Char('E'), Char(5), Scan(18)},
-    {Char('f'), Char('F'), Char(6), Scan(33)},
-    {Char('g'), Char('G'), Char(7), Scan(34)},
-    {Char('h'), Char('H'), Char(8), Scan(35)},
-    {Char('i'), Char('I'), Char(9), Scan(23)},
-    {Char('j'), Char('J'), Char(10), Scan(36)},
-    {Char('k'), Char('K'), Char(11), Scan(37)},
-    {Char('l'), Char('L'), Char(12), Scan(38)},
-    {Char('m'), Char('M'), Char(13), Scan(50)},
-    {Char('n'), Char('N'), Char(14), Scan(49)},
-    {Char('o'), Char('O'), Char(15), Scan(24)},
-    {Char('p'), Char('P'), Char(16), Scan(25)},
-    {Char('q'), Char('Q'), Char(17), Scan(16)},
-    {Char('r'), Char('R'), Char(18), Scan(19)},
-    {Char('s'), Char('S'), Char(19), Scan(31)},
-    {Char('t'), Char('T'), Char(20), Scan(20)},
-    {Char('u'), Char('U'), Char(21), Scan(22)},
-    {Char('v'), Char('V'), Char(22), Scan(47)},
-    {Char('w'), Char('W'), Char(23), Scan(17)},
-    {Char('x'), Char('X'), Char(24), Scan(45)},
-    {Char('y'), Char('Y'), Char(25), Scan(21)},
-    {Char('z'), Char('Z'), Char(26), Scan(44)},
-    {Char('1'), Char('!'), kNo, Scan(120)},
-    {Char('2'), Char('@'), Scan(3), Scan(121)},
-    {Char('3'), Char('#'), kNo, Scan(122)},
-    {Char('4'), Char('$'), kNo, Scan(123)},
-    {Char('5'), Char('%'), kNo, Scan(124)},
-    {Char('6'), Char('^'), Char(30), Scan(125)},
-    {Char('7'), Char('&'), kNo, Scan(126)},
-    {Char('8'), Char('*'), kNo, Scan(127)},
-    {Char('9'), Char('('), kNo, Scan(128)},
-    {Char('0'), Char(')'), kNo, Scan(129)},
-    {Char('-'), Char('_'), Char(31), Scan(130)},
-    {Char('='), Char('+'), kNo, Scan(131)},
-    {Char('['), Char('{'), Char(27), kNo},
-    {Char(']'), Char('}'), Char(29), kNo},
-    {Char(';'), Char(':'), kNo, kNo},
-    {Char('\''), Char('"'), kNo, kNo},
-    {Char('`'), Char('~'), kNo, kNo},
-    {Char('\\'), Char('|'), Char(28), kNo},
-    {Char(','), Char('<'), kNo, kNo},
-    {Char('.'), Char('>'), kNo, kNo},
-    {Char('/'), Char('?'), kNo, kNo},
-    {Char(' '), Char(' '), Char(' '), Char(' ')},
-};
-
-// The row of a printable ASCII character, and whether it is the shifted one.
+// The row of a printable ASCII character on the main keyboard (US layout),
+// and whether it is the shifted one.
 struct MainKey {
   KeyRow row;
   unsigned mods;
 };
 std::optional<MainKey> FindMainKey(std::uint32_t c) {
-  for (const KeyRow& row : kMainKeys) {
-    if (row.plain.code == c) return MainKey{row, 0};
-  }
-  for (const KeyRow& row : kMainKeys) {
-    if (row.shift.code == c) return MainKey{row, kShift};
+  const PcKey key = Char(static_cast<int>(c));
+  for (const PcKeyRow& row : kPcKeys) {
+    if (row.keys.plain == key) return MainKey{row.keys, 0};
+    if (row.keys.shift == key) return MainKey{row.keys, kShift};
   }
   return std::nullopt;
 }
 
 // A C0 control byte or DEL. Alone it is its own code, except NUL (Ctrl+2,
-// `0,3`), ETX (Ctrl+C, the interrupt) and DEL (Backspace, 8). After an ESC,
-// Ctrl+Alt+letter reads as Alt+letter; Alt with Backspace, Tab, Enter and
-// the rest reaches only the enhanced read.
+// `0,3`) and DEL (Backspace, 8). After an ESC, Ctrl+Alt+letter reads as
+// Alt+letter; Alt with Backspace, Tab, Enter and the rest reaches only the
+// enhanced read.
 KeyRow ControlKey(std::uint8_t b) {
   PcKey alone = Char(b);
-  if (b == 0x00) alone = Scan(3);
-  if (b == 0x03) alone = kBreak;
+  if (b == 0x00) alone = PcKey::Scan(3);
   if (b == 0x7F) alone = Char(8);
   PcKey with_alt = kNo;
   if (b >= 0x01 && b <= 0x1A && b != 0x08 && b != 0x09 && b != 0x0D) {
-    with_alt = kMainKeys[b - 1].alt;
+    with_alt = FindMainKey('a' + b - 1)->row.alt;
   }
   return {alone, alone, alone, with_alt};
 }
@@ -191,46 +119,70 @@ KeyRow ControlKey(std::uint8_t b) {
 // Sequence tables.
 
 // CSI or SS3, then (optionally 1;m) and a final letter.
+enum class Via : std::uint8_t { kCsiOrSs3, kCsi, kSs3 };
 struct FinalKey {
   char final;
   KeyRow row;
-  unsigned implied;  // modifiers the form itself stands for
+  unsigned implied = 0;  // modifiers the form itself stands for
+  Via via = Via::kCsiOrSs3;
 };
 
-// Cursor keys with DECCKM reset: the keys' normal form, and every
-// terminal's form with modifiers (CSI 1;m A). vortelin sets DECCKM for the
-// run, so unmodified keys come this way only when typed before the first
-// frame, and from terminals that ignore DECCKM (kitty with its flags
-// pushed) or are left out of keypad-transmit mode (rxvt, Linux console).
-constexpr FinalKey kCsiFinals[] = {
-    {'A', kUp, 0},        {'B', kDown, 0},      {'C', kRight, 0},     {'D', kLeft, 0},
-    {'H', kHome, 0},      {'F', kEnd, 0},       {'E', kKeypad5, 0},   {'G', kKeypad5, 0},
-    // F1 to F4: with modifiers (xterm, libvterm); kitty also without (CSI P).
-    {'P', F(1), 0},       {'Q', F(2), 0},       {'R', F(3), 0},       {'S', F(4), 0},
-    {'Z', kTab, kShift},  // Shift+Tab
-    // rxvt: Shift+arrow
-    {'a', kUp, kShift},   {'b', kDown, kShift}, {'c', kRight, kShift}, {'d', kLeft, kShift},
-};
-
-constexpr FinalKey kSs3Finals[] = {
-    // Cursor keys with DECCKM set (application cursor keys), as xterm, st,
-    // urxvt, libvterm and tmux send them while vortelin runs.
-    {'A', kUp, 0},       {'B', kDown, 0},      {'C', kRight, 0},      {'D', kLeft, 0},
-    {'H', kHome, 0},     {'F', kEnd, 0},       {'E', kKeypad5, 0},
-    // F1 to F4 (xterm, st, libvterm, tmux, kitty without its flags).
-    {'P', F(1), 0},      {'Q', F(2), 0},       {'R', F(3), 0},        {'S', F(4), 0},
-    // rxvt: Ctrl+arrow
-    {'a', kUp, kCtrl},   {'b', kDown, kCtrl},  {'c', kRight, kCtrl},  {'d', kLeft, kCtrl},
+// Cursor keys come after CSI with DECCKM reset (their normal form, and
+// every terminal's form with modifiers, CSI 1;m A) and after SS3 with it
+// set (application cursor keys, as xterm, st, urxvt, libvterm and tmux send
+// them while vortelin runs). vortelin sets DECCKM for the run, so
+// unmodified keys come after CSI only when typed before the first frame,
+// and from terminals that ignore DECCKM (kitty with its flags pushed) or
+// are left out of keypad-transmit mode (rxvt, Linux console).
+constexpr FinalKey kFinalKeys[] = {
+    {'A', kUp},
+    {'B', kDown},
+    {'C', kRight},
+    {'D', kLeft},
+    {'H', kHome},
+    {'F', kEnd},
+    {'E', kKeypad5},
+    {'G', kKeypad5, 0, Via::kCsi},
+    // F1 to F4: after CSI with modifiers (xterm, libvterm), and without
+    // (kitty, CSI P); after SS3 from xterm, st, libvterm, tmux and kitty
+    // without its flags.
+    {'P', F(1)},
+    {'Q', F(2)},
+    {'R', F(3)},
+    {'S', F(4)},
+    {'Z', kTab, kShift, Via::kCsi},  // Shift+Tab
+    // rxvt: Shift+arrow after CSI, Ctrl+arrow after SS3.
+    {'a', kUp, kShift, Via::kCsi},
+    {'b', kDown, kShift, Via::kCsi},
+    {'c', kRight, kShift, Via::kCsi},
+    {'d', kLeft, kShift, Via::kCsi},
+    {'a', kUp, kCtrl, Via::kSs3},
+    {'b', kDown, kCtrl, Via::kSs3},
+    {'c', kRight, kCtrl, Via::kSs3},
+    {'d', kLeft, kCtrl, Via::kSs3},
     // The application keypad (DECKPAM), which vortelin sets for the run:
     // xterm sends Enter, * + - / , and = this way (its digits stay digits
     // while NumLock is on), libvterm and tmux the digits too. urxvt
     // in this mode would send SS3 p to y for the keypad's cursor keys, and
     // the Linux console for both NumLock states; neither is put in it.
-    {'M', kKeypadEnter, 0}, {'X', Text('='), 0}, {'j', Text('*'), 0}, {'k', Text('+'), 0},
-    {'l', Text(','), 0}, {'m', Text('-'), 0},  {'n', Text('.'), 0},   {'o', Text('/'), 0},
-    {'p', Keypad(0), 0}, {'q', Keypad(1), 0},  {'r', Keypad(2), 0},   {'s', Keypad(3), 0},
-    {'t', Keypad(4), 0}, {'u', Keypad(5), 0},  {'v', Keypad(6), 0},   {'w', Keypad(7), 0},
-    {'x', Keypad(8), 0}, {'y', Keypad(9), 0},
+    {'M', kKeypadEnter, 0, Via::kSs3},
+    {'X', Text('='), 0, Via::kSs3},
+    {'j', Text('*'), 0, Via::kSs3},
+    {'k', Text('+'), 0, Via::kSs3},
+    {'l', Text(','), 0, Via::kSs3},
+    {'m', Text('-'), 0, Via::kSs3},
+    {'n', Text('.'), 0, Via::kSs3},
+    {'o', Text('/'), 0, Via::kSs3},
+    {'p', Keypad(0), 0, Via::kSs3},
+    {'q', Keypad(1), 0, Via::kSs3},
+    {'r', Keypad(2), 0, Via::kSs3},
+    {'s', Keypad(3), 0, Via::kSs3},
+    {'t', Keypad(4), 0, Via::kSs3},
+    {'u', Keypad(5), 0, Via::kSs3},
+    {'v', Keypad(6), 0, Via::kSs3},
+    {'w', Keypad(7), 0, Via::kSs3},
+    {'x', Keypad(8), 0, Via::kSs3},
+    {'y', Keypad(9), 0, Via::kSs3},
 };
 
 // st with its keypad in numeric mode, that is for keys typed before the
@@ -243,17 +195,24 @@ struct StKey {
 };
 
 constexpr StKey kStNumericKeys[] = {
-    {0, 'P', kDelete, 0},       {2, 'K', kDelete, kShift},  // Delete, Shift+Delete
-    {4, 'h', kInsert, 0},       {4, 'l', kInsert, kShift},  // Insert, Shift+Insert
-    {0, 'L', kInsert, kCtrl},                               // Ctrl+Insert
-    {2, 'J', kHome, kShift},                                // Shift+Home
-    {0, 'K', kEnd, kShift},     {0, 'J', kEnd, kCtrl},      // Shift+End, Ctrl+End
+    {0, 'P', kDelete, 0},       // Delete
+    {2, 'K', kDelete, kShift},  // Shift+Delete
+    {4, 'h', kInsert, 0},       // Insert
+    {4, 'l', kInsert, kShift},  // Shift+Insert
+    {0, 'L', kInsert, kCtrl},   // Ctrl+Insert
+    {2, 'J', kHome, kShift},    // Shift+Home
+    {0, 'K', kEnd, kShift},     // Shift+End
+    {0, 'J', kEnd, kCtrl},      // Ctrl+End
     // Ctrl+Delete, CSI M, reads as a mouse report and gives nothing either way.
 };
 
 // Linux console: ESC [ [ A to E.
 constexpr FinalKey kLinuxFunctionKeys[] = {
-    {'A', F(1), 0}, {'B', F(2), 0}, {'C', F(3), 0}, {'D', F(4), 0}, {'E', F(5), 0},
+    {'A', F(1)},
+    {'B', F(2)},
+    {'C', F(3)},
+    {'D', F(4)},
+    {'E', F(5)},
 };
 
 // CSI n ~ (VT220, xterm, Linux console, rxvt). Numbers 23 and up mean F11
@@ -268,21 +227,36 @@ struct TildeKey {
 };
 
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome, 0, Dialects::kAll},       {2, kInsert, 0, Dialects::kAll},
-    {3, kDelete, 0, Dialects::kAll},     {4, kEnd, 0, Dialects::kAll},
-    {5, kPageUp, 0, Dialects::kAll},     {6, kPageDown, 0, Dialects::kAll},
-    {7, kHome, 0, Dialects::kAll},       {8, kEnd, 0, Dialects::kAll},
-    {11, F(1), 0, Dialects::kAll},       {12, F(2), 0, Dialects::kAll},
-    {13, F(3), 0, Dialects::kAll},       {14, F(4), 0, Dialects::kAll},
-    {15, F(5), 0, Dialects::kAll},       {17, F(6), 0, Dialects::kAll},
-    {18, F(7), 0, Dialects::kAll},       {19, F(8), 0, Dialects::kAll},
-    {20, F(9), 0, Dialects::kAll},       {21, F(10), 0, Dialects::kAll},
-    {23, kF11, 0, Dialects::kXtermOnly}, {24, kF12, 0, Dialects::kXtermOnly},
-    {23, F(1), kShift, Dialects::kRxvtOnly},  {24, F(2), kShift, Dialects::kRxvtOnly},
-    {25, F(3), kShift, Dialects::kRxvtOnly},  {26, F(4), kShift, Dialects::kRxvtOnly},
-    {28, F(5), kShift, Dialects::kRxvtOnly},  {29, F(6), kShift, Dialects::kRxvtOnly},
-    {31, F(7), kShift, Dialects::kRxvtOnly},  {32, F(8), kShift, Dialects::kRxvtOnly},
-    {33, F(9), kShift, Dialects::kRxvtOnly},  {34, F(10), kShift, Dialects::kRxvtOnly},
+    {1, kHome, 0, Dialects::kAll},              // Home
+    {2, kInsert, 0, Dialects::kAll},            // Insert
+    {3, kDelete, 0, Dialects::kAll},            // Delete
+    {4, kEnd, 0, Dialects::kAll},               // End
+    {5, kPageUp, 0, Dialects::kAll},            // PgUp
+    {6, kPageDown, 0, Dialects::kAll},          // PgDn
+    {7, kHome, 0, Dialects::kAll},              // Home, rxvt
+    {8, kEnd, 0, Dialects::kAll},               // End, rxvt
+    {11, F(1), 0, Dialects::kAll},              // F1
+    {12, F(2), 0, Dialects::kAll},              // F2
+    {13, F(3), 0, Dialects::kAll},              // F3
+    {14, F(4), 0, Dialects::kAll},              // F4
+    {15, F(5), 0, Dialects::kAll},              // F5
+    {17, F(6), 0, Dialects::kAll},              // F6
+    {18, F(7), 0, Dialects::kAll},              // F7
+    {19, F(8), 0, Dialects::kAll},              // F8
+    {20, F(9), 0, Dialects::kAll},              // F9
+    {21, F(10), 0, Dialects::kAll},             // F10
+    {23, kF11, 0, Dialects::kXtermOnly},        // F11
+    {24, kF12, 0, Dialects::kXtermOnly},        // F12
+    {23, F(1), kShift, Dialects::kRxvtOnly},    // Shift+F1
+    {24, F(2), kShift, Dialects::kRxvtOnly},    // Shift+F2
+    {25, F(3), kShift, Dialects::kRxvtOnly},    // Shift+F3
+    {26, F(4), kShift, Dialects::kRxvtOnly},    // Shift+F4
+    {28, F(5), kShift, Dialects::kRxvtOnly},    // Shift+F5
+    {29, F(6), kShift, Dialects::kRxvtOnly},    // Shift+F6
+    {31, F(7), kShift, Dialects::kRxvtOnly},    // Shift+F7
+    {32, F(8), kShift, Dialects::kRxvtOnly},    // Shift+F8
+    {33, F(9), kShift, Dialects::kRxvtOnly},    // Shift+F9
+    {34, F(10), kShift, Dialects::kRxvtOnly},   // Shift+F10
 };
 
 // kitty's CSI code u for keys that are not plain characters. Other codes of
@@ -294,11 +268,21 @@ struct CodeKey {
 };
 
 constexpr CodeKey kKittyKeys[] = {
-    {9, kTab},          {13, kEnter},       {27, kEscape},      {127, kBackspace},
-    {57362, kPause},
-    {57399, Keypad(0)}, {57400, Keypad(1)}, {57401, Keypad(2)}, {57402, Keypad(3)},
-    {57403, Keypad(4)}, {57404, Keypad(5)}, {57405, Keypad(6)}, {57406, Keypad(7)},
-    {57407, Keypad(8)}, {57408, Keypad(9)},
+    {9, kTab},
+    {13, kEnter},
+    {27, kEscape},
+    {127, kBackspace},
+    {57362, kPause},  // PAUSE
+    {57399, Keypad(0)},
+    {57400, Keypad(1)},
+    {57401, Keypad(2)},
+    {57402, Keypad(3)},
+    {57403, Keypad(4)},
+    {57404, Keypad(5)},
+    {57405, Keypad(6)},
+    {57406, Keypad(7)},
+    {57407, Keypad(8)},
+    {57408, Keypad(9)},
     {57409, Text('.')},                   // KP_DECIMAL
     {57410, Text('/')},                   // KP_DIVIDE
     {57411, Text('*')},                   // KP_MULTIPLY
@@ -307,9 +291,17 @@ constexpr CodeKey kKittyKeys[] = {
     {57414, kKeypadEnter},                // KP_ENTER
     {57415, Text('=')},                   // KP_EQUAL
     {57416, Text(',')},                   // KP_SEPARATOR
-    {57417, kLeft},     {57418, kRight},  {57419, kUp},       {57420, kDown},
-    {57421, kPageUp},   {57422, kPageDown}, {57423, kHome},   {57424, kEnd},
-    {57425, kInsert},   {57426, kDelete}, {57427, kKeypad5},  // KP_BEGIN
+    {57417, kLeft},
+    {57418, kRight},
+    {57419, kUp},
+    {57420, kDown},
+    {57421, kPageUp},
+    {57422, kPageDown},
+    {57423, kHome},
+    {57424, kEnd},
+    {57425, kInsert},
+    {57426, kDelete},
+    {57427, kKeypad5},  // KP_BEGIN
 };
 
 // ---------------------------------------------------------------------------
@@ -445,10 +437,10 @@ KeyEvent DecodeFinal(Introducer kind, const Params& p, char final, TerminalDiale
   } else if (p.fields > 2) {
     return kNoEvent;
   }
-  const auto begin = kind == Introducer::kCsi ? std::begin(kCsiFinals) : std::begin(kSs3Finals);
-  const auto end = kind == Introducer::kCsi ? std::end(kCsiFinals) : std::end(kSs3Finals);
-  for (auto key = begin; key != end; ++key) {
-    if (key->final == final) return {key->row, mods | key->implied};
+  const Via only = kind == Introducer::kCsi ? Via::kCsi : Via::kSs3;
+  for (const FinalKey& key : kFinalKeys) {
+    if (key.final != final || (key.via != Via::kCsiOrSs3 && key.via != only)) continue;
+    return {key.row, mods | key.implied};
   }
   return kNoEvent;
 }
@@ -587,34 +579,14 @@ Item ParseSequence(std::string_view s, Intro intro, TerminalDialect dialect, boo
 // (a typed note symbol is not Enter). A malformed sequence is dropped up to
 // the first byte that cannot continue it; that byte starts the next key.
 Item ParseUtf8(std::string_view s, bool paused) {
-  const std::uint8_t b0 = Byte(s, 0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;  // range of the second byte: no overlong forms,
-  std::uint8_t high = 0xBF;  // surrogates or code points above 10FFFF
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return Nothing(1);
+  const utf8::Decoded decoded = utf8::Decode(s);
+  if (decoded.status == utf8::Decoded::kIncomplete) {
+    return paused ? Nothing(decoded.length) : kIncomplete;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return paused ? Nothing(i) : kIncomplete;
-    const std::uint8_t b = Byte(s, i);
-    if (b < low || b > high) return Nothing(i);
-    low = 0x80;
-    high = 0xBF;
-  }
-  const auto decoded = cp437::DecodeUtf8(s.substr(0, length));
-  const auto byte = decoded ? cp437::FromUnicode(decoded->code_point) : std::nullopt;
-  if (!byte || *byte < 0x80) return Nothing(length);
-  return Done(length, {Text(*byte), 0});
+  if (decoded.status == utf8::Decoded::kMalformed) return Nothing(decoded.length);
+  const auto byte = cp437::FromUnicode(decoded.code_point);
+  if (!byte || *byte < 0x80) return Nothing(decoded.length);
+  return Done(decoded.length, {Text(*byte), 0});
 }
 
 Item ParseKey(std::string_view s, TerminalDialect dialect, bool paused);
@@ -705,20 +677,14 @@ void KeyDecoder::Decode(bool input_paused) {
     const Item item = ParseKey(pending_, dialect_, input_paused);
     if (!item.complete) return;
     const PcKey key = Pick(item.event.row, item.event.mods);
-    switch (key.kind) {
-      case PcKey::kNothing:
-        break;
-      case PcKey::kChar:
-        keys_.push_back(key.code);
-        break;
-      case PcKey::kScan:
-        keys_.push_back(0);
-        keys_.push_back(key.code);
-        break;
-      case PcKey::kInterrupt:
-        interrupt_ = true;
-        keys_.push_back(13);
-        break;
+    // Ctrl+C is a key to the BIOS; here it is the interrupt request, as
+    // DOS makes it one, and 13 stands in for it.
+    if (key.kind == PcKey::kBreak || key == Char(3)) {
+      interrupt_ = true;
+      keys_.push_back(13);
+    } else {
+      const PcKeyChars chars = CharsOf(key);
+      keys_.insert(keys_.end(), chars.begin(), chars.end());
     }
     pending_.erase(0, std::max<std::size_t>(item.length, 1));
   }

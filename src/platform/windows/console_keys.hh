@@ -5,9 +5,9 @@
 // the console's character (the keyboard layout applied) for the keys that
 // type one. Pure and portable, so it is tested on every system.
 
-#include <array>
 #include <cstdint>
-#include <span>
+
+#include "types/pc_keys.hh"
 
 namespace vortelin {
 
@@ -34,29 +34,9 @@ inline constexpr std::uint32_t kCapsLock = 0x0080;
 inline constexpr std::uint32_t kEnhanced = 0x0100;
 }  // namespace console_state
 
-// The characters of one keystroke: none, one character code, or 0 and a
-// scan code.
-class PcKey {
- public:
-  static constexpr PcKey None() { return {}; }
-  static constexpr PcKey Char(std::uint8_t code) { return PcKey(1, code, 0); }
-  static constexpr PcKey Scan(std::uint8_t scan_code) { return PcKey(2, 0, scan_code); }
-
-  std::span<const std::uint8_t> chars() const { return {chars_.data(), length_}; }
-  bool empty() const { return length_ == 0; }
-  constexpr bool operator==(const PcKey&) const = default;
-
- private:
-  constexpr PcKey() = default;
-  constexpr PcKey(std::uint8_t length, std::uint8_t first, std::uint8_t second)
-      : length_(length), chars_{first, second} {}
-
-  std::uint8_t length_ = 0;
-  std::array<std::uint8_t, 2> chars_{};
-};
-
 // One press of the key (the caller repeats it for the repeat count). A
-// release, and a key the compatible read does not report, give None.
+// release, and a key the compatible read does not report, give None;
+// never a break, which the console reports as a control event.
 PcKey PcKeyFromConsole(const ConsoleKeyEvent& event);
 
 }  // namespace vortelin

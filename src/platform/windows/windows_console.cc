@@ -1,10 +1,6 @@
 #include "platform/windows/windows_console.hh"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/windows/windows_api.hh"
 
 #include <algorithm>
 #include <array>
@@ -29,8 +25,6 @@ static_assert(console_state::kScrollLock == SCROLLLOCK_ON);
 static_assert(console_state::kCapsLock == CAPSLOCK_ON);
 static_assert(console_state::kEnhanced == ENHANCED_KEY);
 
-// What a read returns in place of a key that will never come.
-constexpr std::uint8_t kStandIn = 13;
 constexpr DWORD kEventsPerRead = 64;
 
 // Shared with the control handler, which runs on a thread of its own.
@@ -180,20 +174,14 @@ void WindowsConsole::AwaitKey() {
   TakeControlEvents();
 }
 
-std::uint8_t WindowsConsole::ReadKey() {
-  while (!KeyWaiting()) AwaitKey();
-  if (!keys_.empty()) {
-    const std::uint8_t key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  stand_in_ = false;
-  if (Lost()) InterruptFlag::Raise();
-  return kStandIn;
+std::uint8_t WindowsConsole::TakeRealKey() {
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
 }
 
 void WindowsConsole::TakeControlEvents() {
-  if (control_event_came.exchange(false)) stand_in_ = true;
+  if (control_event_came.exchange(false)) StandInDue();
 }
 
 void WindowsConsole::ReadEvents() {
@@ -213,8 +201,9 @@ void WindowsConsole::ReadEvents() {
       const PcKey pc = PcKeyFromConsole({key.bKeyDown != 0, key.wVirtualScanCode,
                                          static_cast<char16_t>(key.uChar.UnicodeChar),
                                          key.dwControlKeyState});
+      const PcKeyChars chars = CharsOf(pc);
       for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) {
-        keys_.insert(keys_.end(), pc.chars().begin(), pc.chars().end());
+        keys_.insert(keys_.end(), chars.begin(), chars.end());
       }
     }
   }

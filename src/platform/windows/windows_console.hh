@@ -8,15 +8,15 @@
 #include <deque>
 #include <optional>
 
+#include "platform/common/stand_in_keyboard.hh"
 #include "platform/display.hh"
-#include "platform/keyboard.hh"
 #include "types/text_screen.hh"
 
 namespace vortelin {
 
 // At most one exists at a time: it takes over the process's console
 // control handling.
-class WindowsConsole final : public Keyboard, public Display {
+class WindowsConsole final : public StandInKeyboard, public Display {
  public:
   // Opens the console itself (CONIN$, CONOUT$), wherever the standard
   // handles lead, as a program that reads the BIOS keyboard and writes the
@@ -28,7 +28,6 @@ class WindowsConsole final : public Keyboard, public Display {
 
   bool KeyWaiting() override;
   void AwaitKey() override;
-  std::uint8_t ReadKey() override;
 
   void Show(const TextScreen& screen) override;
 
@@ -38,10 +37,10 @@ class WindowsConsole final : public Keyboard, public Display {
   void Finish();
 
  private:
-  bool Ready() const { return !keys_.empty() || stand_in_ || Lost(); }
-  // The keyboard will never deliver again: the console's input is gone,
-  // or nothing can be shown on it.
-  bool Lost() const { return input_lost_ || output_failed_; }
+  bool HasRealKey() const override { return !keys_.empty(); }
+  std::uint8_t TakeRealKey() override;
+  // The console's input is gone, or nothing can be shown on it.
+  bool Lost() const override { return input_lost_ || output_failed_; }
   // Takes every event the input holds, without waiting.
   void ReadEvents();
   void TakeControlEvents();
@@ -62,9 +61,6 @@ class WindowsConsole final : public Keyboard, public Display {
   short top_ = 0;
   std::optional<bool> cursor_visible_;  // unknown until set
   std::deque<std::uint8_t> keys_;
-  // A control event came: a 13 stands in for it when nothing else is left
-  // to read.
-  bool stand_in_ = false;
   bool input_lost_ = false;
   bool output_failed_ = false;
   bool finished_ = false;

@@ -2,11 +2,7 @@
 // path, so that errors come as errno values as on POSIX, and the rename
 // over the target done by MoveFileExW.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/windows/windows_api.hh"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,0 +1,11 @@
+#pragma once
+// windows.h as every Windows source here takes it: without the min and max
+// macros, and without the parts nothing uses.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
