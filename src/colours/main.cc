@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "colours/colours_tool.hh"
-#include "platform/common/command_line.hh"
 #include "platform/common/interrupt_flag.hh"
+#include "platform/common/tool_files.hh"
 #ifdef _WIN32
 #include "platform/windows/windows_console.hh"
 #else

@@ -39,6 +39,9 @@ class ScreenPosition {
   consteval ScreenPosition(const char (&digits)[5])
       : row_((digits[0] - '0') * 10 + (digits[1] - '0')),
         column_((digits[2] - '0') * 10 + (digits[3] - '0')) {
+    for (int i = 0; i < 4; ++i) {
+      if (digits[i] < '0' || digits[i] > '9') ScreenPositionOutOfRange();
+    }
     if (row_ < 1 || row_ > kScreenRows || column_ < 1 || column_ > kScreenColumns) {
       ScreenPositionOutOfRange();
     }

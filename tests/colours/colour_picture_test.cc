@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "types/utf8.hh"
+
 namespace vortelin {
 namespace {
 
@@ -55,7 +57,7 @@ std::vector<std::string> AllLetters() {
   }
   for (unsigned c = 0xA1; c <= 0x17F; ++c) {
     if (c == 0xAD) continue;
-    out.push_back({static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
+    out.emplace_back(utf8::Encode(c).View());
   }
   return out;
 }

@@ -8,8 +8,9 @@
 #include <map>
 #include <utility>
 
-#include "types/cp437.hh"
 #include "screens/menu_screen.hh"
+#include "types/cp437.hh"
+#include "types/utf8.hh"
 
 namespace vortelin::testing {
 namespace {
@@ -33,6 +34,17 @@ constexpr WindowField kWindowFields[] = {
 
 bool InErasedBand(int row, int column) { return row >= 18 && column <= 60; }
 
+// The characters of a UTF-8 text, one per cell.
+std::vector<std::string> Glyphs(std::string_view text) {
+  std::vector<std::string> glyphs;
+  while (!text.empty()) {
+    const std::size_t length = utf8::Decode(text).length;
+    glyphs.emplace_back(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return glyphs;
+}
+
 }  // namespace
 
 std::string ColourFile() {
@@ -43,37 +55,14 @@ std::string ColourFile() {
 
 int MapAttribute(int row, int column) { return ((row - 1) * 80 + column - 1) % 256; }
 
-std::string MenuRow(int row) {
-  if (row > kMenuImageRows) return std::string(80, ' ');
-  std::string text;
-  for (const char c : MenuImage().substr(static_cast<std::size_t>((row - 1) * 80), 80)) {
-    text += cp437::ToUtf8(static_cast<std::uint8_t>(c));
-  }
-  return text;
-}
-
-std::vector<std::string> Glyphs(std::string_view utf8) {
-  std::vector<std::string> glyphs;
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t length = 1;
-    while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
-      ++length;
-    }
-    glyphs.emplace_back(utf8.substr(i, length));
-    i += length;
-  }
-  return glyphs;
-}
-
 ExpectedCell MenuCell(int row, int column) {
-  static const std::vector<std::vector<std::string>> kGlyphs = [] {
-    std::vector<std::vector<std::string>> rows;
-    for (int r = 1; r <= 25; ++r) rows.push_back(Glyphs(MenuRow(r)));
-    return rows;
-  }();
   if (row == 25 && column == 80) return {" ", 0x00};
-  return {kGlyphs[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)],
-          MapAttribute(row, column)};
+  const std::string character =
+      row > kMenuImageRows
+          ? " "
+          : std::string(cp437::ToUtf8(static_cast<std::uint8_t>(
+                MenuImage()[static_cast<std::size_t>((row - 1) * 80 + column - 1)])));
+  return {character, MapAttribute(row, column)};
 }
 
 std::string ScreenDifferences(const PtySession& session,

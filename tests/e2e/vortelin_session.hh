@@ -31,11 +31,6 @@ inline constexpr std::string_view kMissingFileNotice = "MISSING FILE \"VORTELIN.
 inline constexpr std::string_view kMissingConfigurationNotice = "MISSING CONFIGURATION";
 inline constexpr std::string_view kHitAnyKey = "HIT ANY KEY TO EXIT";
 
-// The menu's row as the terminal shows it (row 25 is blank).
-std::string MenuRow(int row);
-// The characters of a UTF-8 text, one per cell.
-std::vector<std::string> Glyphs(std::string_view utf8);
-
 struct ExpectedCell {
   std::string character;  // UTF-8
   int attribute;          // PC attribute byte

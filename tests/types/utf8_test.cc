@@ -50,7 +50,9 @@ TEST(Utf8, DecodesStrictly) {
     const Decoded decoded = Decode(c.bytes);
     EXPECT_EQ(decoded.status, c.status) << c.name;
     EXPECT_EQ(decoded.length, c.length) << c.name;
-    if (c.status == S::kOk) EXPECT_EQ(decoded.code_point, c.code_point) << c.name;
+    if (c.status == S::kOk) {
+      EXPECT_EQ(decoded.code_point, c.code_point) << c.name;
+    }
   }
 }
 

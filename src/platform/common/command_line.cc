@@ -5,13 +5,6 @@
 
 #include "script/batch_script.hh"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include "platform/posix/posix_descriptors.hh"
-#endif
-
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"
 #endif
@@ -59,14 +52,6 @@ std::string ScriptFailureMessage(const FileError& error) {
   // may be writable.
   return "vortelin: cannot write " + std::string(kScriptFileName) + ": " +
          (error.in_folder ? "this folder: " : "") + std::strerror(error.code);
-}
-
-void PrepareStandardOutput() {
-#ifdef _WIN32
-  ::_setmode(::_fileno(stdout), _O_BINARY);
-#else
-  KeepStandardDescriptorsOpen();
-#endif
 }
 
 }  // namespace vortelin

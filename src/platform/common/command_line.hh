@@ -19,12 +19,6 @@ int AnswerOption(int argc, char** argv);
 // The line for standard error when the script could not be written.
 std::string ScriptFailureMessage(const FileError& error);
 
-// For the companion tools, first thing: standard output takes bytes as
-// they are on every system (a script, a colour file; Windows would make
-// each LF a CR LF), and on POSIX a closed standard descriptor is opened on
-// /dev/null.
-void PrepareStandardOutput();
-
 // Runs the menu once on a `Terminal` (a Keyboard and a Display that gives
 // the terminal back in Finish()) in the current folder, then reports a
 // failure on standard error.

@@ -24,25 +24,10 @@ std::string TemporaryName(const std::string& name) {
 
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
 // Not zeroed: a small file touches one page of the buffer, not sixteen, and
 // each page touched is a fault on the way to the first frame.
 HostInputFile::HostInputFile()
     : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputBufferSize)) {}
-
-void HostInputFile::Close() {
-  fd_.Reset();
-  position_ = filled_ = 0;
-  error_ = 0;
-  size_ = 0;
-}
 
 std::size_t HostInputFile::Read(std::span<std::uint8_t> out) {
   std::size_t done = std::min(out.size(), filled_ - position_);

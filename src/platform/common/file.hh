@@ -1,6 +1,9 @@
 #pragma once
 // Files in one directory: buffered reading of an existing regular file,
 // and writing a file that replaces its target whole or not at all.
+// Each platform's file source (posix/posix_file.cc, windows/windows_file.cc)
+// defines the rest. What it uses of these classes is defined here, so that
+// it needs nothing back from file.cc, whose library links it.
 
 #include <cerrno>
 #include <cstddef>
@@ -41,7 +44,13 @@ class FileDescriptor {
   FileDescriptor() = default;
   explicit FileDescriptor(int fd) : fd_(fd) {}
   FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
   ~FileDescriptor() { Reset(); }
 
   int get() const { return fd_; }
@@ -74,7 +83,12 @@ class HostInputFile {
   // other kind of file is refused: a FIFO would hold up the open or the
   // reads, a device might never end.
   int Open(const Directory& directory, const std::string& name);
-  void Close();
+  void Close() {
+    fd_.Reset();
+    position_ = filled_ = 0;
+    error_ = 0;
+    size_ = 0;
+  }
   bool is_open() const { return fd_.valid(); }
   // The size of the file when it was opened.
   std::uint64_t size() const { return size_; }

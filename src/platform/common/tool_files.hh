@@ -1,6 +1,7 @@
 #pragma once
-// What the companion tools do with files beyond vortelin's own: a file
-// written wherever its path leads, a name looked up, and a scratch folder.
+// What the companion tools do with files beyond vortelin's own: standard
+// output for bytes, a file written wherever its path leads, a name looked
+// up, and a scratch folder.
 // One source per platform (posix/posix_tool_files.cc,
 // windows/windows_tool_files.cc).
 
@@ -11,6 +12,11 @@
 #include "platform/common/file.hh"
 
 namespace vortelin {
+
+// First thing in a tool: standard output takes bytes as they are on every
+// system (a script, a colour file; Windows would make each LF a CR LF), and
+// on POSIX a closed standard descriptor is opened on /dev/null.
+void PrepareStandardOutput();
 
 // Writes `bytes` as `path`, relative to `base`: a regular file, or a name
 // not there yet, is replaced whole or not at all; anything else but a

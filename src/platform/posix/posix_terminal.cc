@@ -183,7 +183,7 @@ void PosixTerminal::ServiceSignals() {
 // The terminal is handed back here, in the program's own flow, rather than
 // in the handler: that needs the encoder, which allocates. The delay is
 // short, since between waits the program only computes and writes a frame,
-// and in the key wait poll(2) wakes at once on the self-pipe.
+// and in the key wait PollTerminal wakes at once on the self-pipe.
 void PosixTerminal::Suspend() {
   HandBack();
   signals_.StopNow();

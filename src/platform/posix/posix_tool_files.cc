@@ -8,6 +8,7 @@
 
 #include "platform/common/file_io.hh"
 #include "platform/common/tool_files.hh"
+#include "platform/posix/posix_descriptors.hh"
 
 namespace vortelin {
 namespace {
@@ -31,6 +32,8 @@ int WriteStraightThrough(const Directory& directory, const std::string& name,
 }
 
 }  // namespace
+
+void PrepareStandardOutput() { KeepStandardDescriptorsOpen(); }
 
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
   const std::size_t slash = path.rfind('/');

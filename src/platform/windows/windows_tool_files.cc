@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <system_error>
 
@@ -39,6 +40,8 @@ int OpenStraightThrough(const std::filesystem::path& path, DWORD attributes) {
 }
 
 }  // namespace
+
+void PrepareStandardOutput() { ::_setmode(::_fileno(stdout), _O_BINARY); }
 
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
   const std::filesystem::path target = PathOf(base, path);
