@@ -7,6 +7,11 @@
 
 namespace vortelin {
 
+// What a read delivers in place of a key once an interrupt request is
+// pending (or the keyboard is lost): Enter, so that no read waits in vain
+// and the run reaches the check point after it, where it stops.
+inline constexpr std::uint8_t kStandInKey = 13;
+
 class Keyboard {
  public:
   // Whether ReadKey would return at once (also when the second character of

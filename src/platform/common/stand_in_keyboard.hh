@@ -20,12 +20,10 @@ class StandInKeyboard : public Keyboard {
     // A lost keyboard raises the interrupt with it, so that the run ends
     // rather than reading on.
     if (Lost()) InterruptFlag::Raise();
-    return kStandIn;
+    return kStandInKey;
   }
 
  protected:
-  static constexpr std::uint8_t kStandIn = 13;
-
   // Whether ReadKey would return at once.
   bool Ready() const { return HasRealKey() || stand_in_due_ || Lost(); }
   // An interrupt came: one stand-in is due once the real keys are read.

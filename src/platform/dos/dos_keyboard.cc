@@ -38,7 +38,8 @@ std::uint8_t DosKeyboard::ReadKey() {
     scan_code_due_ = false;
     return scan_code_;
   }
-  if (interrupts_.Pending()) return kStandIn;
+  // Typed-ahead keys stay in the buffer while a request waits.
+  if (interrupts_.Pending()) return kStandInKey;
   const BiosKey key = dos::ReadKey();
   if (key.character == 0) {
     scan_code_ = key.scan_code;

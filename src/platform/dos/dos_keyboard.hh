@@ -20,10 +20,6 @@ class DosKeyboard final : public Keyboard {
   std::uint8_t ReadKey() override;
 
  private:
-  // What a read returns while a request waits: the check point after the
-  // read then stops the run, and typed-ahead keys stay in the buffer.
-  static constexpr std::uint8_t kStandIn = 13;
-
   // Takes the keys at the head of the BIOS buffer that deliver nothing:
   // Ctrl+Break's 0000h, and Ctrl+C, which raises the request.
   void TakeInterruptKeys();
