@@ -116,27 +116,30 @@ screenshot: build-tests
 # under Wine, whose prefix is made in the build folder on first use. The
 # native build in $(WIN_BUILD)/host drives VORTELIN.EXE in a pseudo-terminal.
 WIN_BUILD   ?= build-win
-# The one place that names the Wine prefix; both CMake builds are given it.
-WINE_PREFIX  = $(abspath $(WIN_BUILD))/wineprefix
-WINE_ENV     = WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all
+# The one place that names the Wine prefix; both CMake builds are given it,
+# absolute and quoted. make's own name for it stays relative: the clone's
+# path may hold a space, which no make target can.
+WINE_PREFIX_DIR = $(WIN_BUILD)/wineprefix
+WINE_PREFIX  = $(abspath $(WINE_PREFIX_DIR))
+WINE_ENV     = WINEPREFIX="$(WINE_PREFIX)" WINEDEBUG=-all
 
 $(WIN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  -DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)
+	  "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
 
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 $(WIN_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  -DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE -DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)
+	  "-DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE" "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
 
 # Without a display; Wine's .NET and HTML engines are not needed.
-$(WINE_PREFIX)/system.reg: | deps
+$(WINE_PREFIX_DIR)/system.reg: | deps
 	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
 	$(WINE_ENV) wineserver --wait
 
-test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WINE_PREFIX)/system.reg
+test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WINE_PREFIX_DIR)/system.reg
 	cmake --build $(WIN_BUILD)/host -j $(JOBS) --target wine_tests
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)
@@ -155,7 +158,7 @@ dos: $(DOS_BUILD)/CMakeCache.txt
 
 $(DOS_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(DOS_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  -DVORTELIN_DOS_BUILD=$(abspath $(DOS_BUILD))
+	  "-DVORTELIN_DOS_BUILD=$(abspath $(DOS_BUILD))"
 
 test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
 	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target dos_tests

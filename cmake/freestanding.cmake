@@ -19,7 +19,9 @@ find_program(VORTELIN_CLANGXX NAMES clang++)
 find_program(VORTELIN_LD NAMES ld.bfd ld)
 find_program(VORTELIN_NM NAMES nm)
 find_program(VORTELIN_READELF NAMES readelf)
-if(VORTELIN_CLANGXX AND NOT DEFINED VORTELIN_I386_HEADERS)
+# Only a success is kept: headers installed later (make test after make
+# demo) are found by the next configure of the same build.
+if(VORTELIN_CLANGXX AND NOT VORTELIN_I386_HEADERS)
   # The C++ headers are usable for the 386 only with their 32-bit halves.
   set(probe ${CMAKE_BINARY_DIR}/freestanding-probe.cc)
   file(WRITE ${probe} "#include <array>\n#include <cstring>\n#include <span>\n#include <string_view>\n")
@@ -27,13 +29,17 @@ if(VORTELIN_CLANGXX AND NOT DEFINED VORTELIN_I386_HEADERS)
                   RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
   if(probe_result EQUAL 0)
     set(VORTELIN_I386_HEADERS ON CACHE INTERNAL "")
-  else()
-    set(VORTELIN_I386_HEADERS OFF CACHE INTERNAL "")
   endif()
 endif()
 if(NOT (VORTELIN_CLANGXX AND VORTELIN_LD AND VORTELIN_NM AND VORTELIN_READELF AND VORTELIN_I386_HEADERS))
-  message(WARNING "No freestanding check of the core: it needs clang++ and the i386 C++ headers "
-                  "(tools/install-deps testing)")
+  # A build without the tests (make, make demo) asked for none of it.
+  if(VORTELIN_TESTS)
+    set(level WARNING)
+  else()
+    set(level STATUS)
+  endif()
+  message(${level} "No freestanding check of the core: it needs clang++ and the i386 C++ headers "
+                   "(tools/install-deps testing)")
   return()
 endif()
 

@@ -76,15 +76,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Debian's own account of the libraries the programs link, where the tool
-# for it is there (CPack runs file first); else the two that any C++
-# program of this compiler needs.
-find_program(VORTELIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-find_program(VORTELIN_FILE file)
-if(VORTELIN_DPKG_SHLIBDEPS AND VORTELIN_FILE)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-endif()
+# Depends is settled when cpack runs, not here.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-depends.cmake)
 
 include(CPack)

@@ -87,6 +87,10 @@ for source_page in "$source"/docs/*.1; do
   sed 1d "$source_page" >"$scratch/$page.body"
 done
 
+# make is given the build folder relative to the sources: the clone's path
+# may hold a space, which no make target can.
+build=$(realpath --relative-to="$source" "$build")
+
 # PREFIX and DESTDIR given to make.
 make -s -C "$source" --no-print-directory install BUILD="$build" \
   PREFIX=/opt/vortelin DESTDIR="$scratch/given" >"$scratch/log" 2>&1 ||

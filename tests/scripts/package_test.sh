@@ -73,6 +73,10 @@ if objdump -p "$unpacked"/usr/bin/* | grep -q 'NEEDED *libstdc++'; then
     *libstdc++6*) ;;
     *) fail "a program loads libstdc++, and Depends does not name libstdc++6" ;;
   esac
+else
+  case $depends in
+    *libstdc++6*) fail "Depends names libstdc++6, which no program loads" ;;
+  esac
 fi
 rm -rf "$unpacked"
 

@@ -23,9 +23,12 @@ namespace {
 
 constexpr std::chrono::milliseconds kWineLimit{30000};
 
+// Wine's console writes to the terminal in the locale's character set: in
+// the POSIX locale of a shell without LANG every box-drawing cell is '?'.
 std::vector<std::string> UnderWine(const std::vector<std::string>& command) {
-  std::vector<std::string> full = {"/usr/bin/env", "WINEPREFIX=" VORTELIN_WINE_PREFIX,
-                                   "WINEDEBUG=-all", VORTELIN_WINE};
+  std::vector<std::string> full = {"/usr/bin/env", "LC_ALL=C.UTF-8",
+                                   "WINEPREFIX=" VORTELIN_WINE_PREFIX, "WINEDEBUG=-all",
+                                   VORTELIN_WINE};
   full.insert(full.end(), command.begin(), command.end());
   return full;
 }
