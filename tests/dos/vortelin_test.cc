@@ -180,8 +180,10 @@ class DosVortelin : public ::testing::Test {
       EXPECT_EQ(expected.outcome.result.exit_status, c.status);
       EXPECT_EQ(expected.folder.Read("VESK.BAT"), script);
       ExpectScreen(expected.outcome.screen, end);
-      // Parked one past the last cell: row 25, column 0 as the BIOS counts.
-      EXPECT_EQ(end.cursor_row * kScreenColumns + end.cursor_column, expected.outcome.screen.Cursor());
+      // Given back at the start of the last row (24, 0 as the BIOS counts):
+      // one past it, where the key waits park it, DOS's next text is lost.
+      EXPECT_EQ(end.cursor_row, kScreenRows - 1);
+      EXPECT_EQ(end.cursor_column, 0);
       EXPECT_EQ(end.video_mode, 3);
     }
   }
@@ -265,7 +267,8 @@ TEST_F(DosVortelin, AScriptDosCannotReplaceIsKeptWithStatus1) {
 
 // examples/VMENU.BAT, one whole round: E writes a script whose editor is a
 // program (KEYSTUFF, with nothing to type), the script runs by CALL, the
-// menu comes again, and Ctrl+C ends the loop.
+// menu comes again, and Ctrl+C ends the loop. What the batch writes after
+// it shows whole (KEYSTUFF once more, to dump it).
 TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
   const auto folder = session_.drive_c().path() / "LOOP";
   std::filesystem::create_directories(folder);
@@ -276,15 +279,22 @@ TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
   session_.drive_c().Write("VORTELIN.COM", ReadFile(VORTELIN_DOS_COM));
 
   const DosBoxRun run = session_.Run({"PATH=Z:\\;D:\\;C:\\", "CD \\LOOP",
-                                      KeyStuffCommand({Letter('e'), kCtrlC}), "CALL VMENU", "ECHO ended>ENDED.TXT"});
+                                      KeyStuffCommand({Letter('e'), kCtrlC}), "CALL VMENU", "ECHO ended", "KEYSTUFF"});
   EXPECT_TRUE(run.finished) << run.log;
-  ASSERT_EQ(run.exits.size(), 4u) << run.log;
+  ASSERT_EQ(run.exits.size(), 5u) << run.log;
   EXPECT_EQ(run.exits[1].status, 0) << "the menu, E";
   EXPECT_EQ(run.exits[2].status, 0) << "KEYSTUFF, run by VESK.BAT";
   EXPECT_EQ(run.exits[3].status, 150) << "the menu again, Ctrl+C";
   EXPECT_NE(run.exits[3].Text(11).find("Editor"), std::string::npos) << "the menu shown";
   EXPECT_EQ(ReadFile(folder / "VESK.BAT"), "ECHO OFF\r\nCLS\r\nKEYSTUFF\r\nC:\r\nCD\\LOOP\r\n");
-  EXPECT_TRUE(std::filesystem::exists(folder / "ENDED.TXT")) << "the batch went on after the loop";
+  // DOS echoes the batch's lines: the prompt, then the command.
+  std::string rows;
+  bool echoed = false;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    rows += run.exits[4].Text(row) + "\n";
+    echoed = echoed || run.exits[4].Text(row) == "C:\\LOOP>ECHO ended";
+  }
+  EXPECT_TRUE(echoed) << "the batch went on after the loop, its lines whole:\n" << rows;
 }
 
 }  // namespace

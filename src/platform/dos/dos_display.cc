@@ -30,4 +30,9 @@ void DosDisplay::OpenLastRow() {
   SetCursor(video_, kTextRows - 1, 0);
 }
 
+void DosDisplay::GiveBackCursor() {
+  TakeScreen();
+  SetCursor(video_, kTextRows - 1, 0);
+}
+
 }  // namespace vortelin::dos

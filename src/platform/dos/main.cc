@@ -49,7 +49,11 @@ extern "C" int DosMain() {
   vectors.Install();
   const RunResult result = RunMenu({keyboard, display, interrupts, files});
   // Still with the vectors taken: DOS looks for Ctrl+C while it writes.
-  if (result.exit_status == kExitScriptNotWritten) ReportScriptError(result.script_error);
+  if (result.exit_status == kExitScriptNotWritten) {
+    ReportScriptError(result.script_error);
+  } else {
+    display.GiveBackCursor();
+  }
   vectors.Restore();
   return result.exit_status;
 }
