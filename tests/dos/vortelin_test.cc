@@ -4,6 +4,7 @@
 // each in a folder of its own on C:.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -263,6 +264,50 @@ TEST_F(DosVortelin, AScriptDosCannotReplaceIsKeptWithStatus1) {
   }
   EXPECT_EQ(end.cursor_row, 24);
   EXPECT_EQ(end.cursor_column, 0);
+}
+
+// A small file system of its own mounted on `folder` (as root), filled up
+// once the case's files are in it; unmounted at the end.
+class FullDisk {
+ public:
+  explicit FullDisk(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=16k") == 0;
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  ~FullDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  void Fill() const {
+    std::ofstream fill(folder_ / "FILL", std::ios::binary);
+    const std::string block(512, '\0');
+    for (int i = 0; i < 64 && fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush(); ++i) {
+    }
+  }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+};
+
+// The script cannot be written for a full disk, which DOSBox's folder
+// drive reports only as its host closes the file: the old one is kept,
+// with status 1, as on a DOS that reports it at the write.
+TEST_F(DosVortelin, AFullDiskKeepsTheOldScriptWithStatus1) {
+  const MenuCase c{"full disk", Letters("E"), 1, ""};
+  const FullDisk disk(Folder(0));
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of its own here (root only)";
+  WriteFiles(Folder(0), c);
+  disk.Fill();
+  const DosBoxRun run = RunInDosBox({c});
+  ASSERT_FALSE(run.exits.empty());
+  const ExitDump& end = run.exits[1];
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(ReadFile(Folder(0) / "VESK.BAT"), kOldScript);
+  EXPECT_EQ(Listing(Folder(0)), "FILL VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
+  EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: No space left on device");
 }
 
 // examples/VMENU.BAT, one whole round: E writes a script whose editor is a
