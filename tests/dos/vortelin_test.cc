@@ -241,31 +241,6 @@ TEST_F(DosVortelin, CtrlCEndsWith150AndKeepsTheOldScript) {
 namespace vortelin::testing {
 namespace {
 
-// DOS cannot delete it: the new script is dropped, the old one kept, and
-// the message shows below the last screen, which moves up by one row.
-TEST_F(DosVortelin, AScriptDosCannotReplaceIsKeptWithStatus1) {
-  const MenuCase c{"undeletable", Letters("Q"), 1, ""};
-  WriteFiles(Folder(0), c);
-  if (!session_.MakeUndeletable("C1/VESK.BAT")) GTEST_SKIP() << "no immutable files here (root only)";
-  const DosBoxRun run = RunInDosBox({c});
-  ASSERT_FALSE(run.exits.empty());
-  const ExitDump& end = run.exits[1];
-  EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(ReadFile(Folder(0) / "VESK.BAT"), kOldScript);
-  EXPECT_EQ(Listing(Folder(0)), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
-
-  const HostRun expected(c);
-  ExpectScreen(expected.outcome.screen, end, 1, 1, kScreenRows - 2);
-  EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: Permission denied");
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
-    EXPECT_EQ(end.Character(25, column), ' ') << column;
-    EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
-  }
-  EXPECT_EQ(end.cursor_row, 24);
-  EXPECT_EQ(end.cursor_column, 0);
-}
-
 // A small file system of its own mounted on `folder` (as root), filled up
 // once the case's files are in it; unmounted at the end.
 class FullDisk {
@@ -283,7 +258,8 @@ class FullDisk {
   void Fill() const {
     std::ofstream fill(folder_ / "FILL", std::ios::binary);
     const std::string block(512, '\0');
-    for (int i = 0; i < 64 && fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush(); ++i) {
+    for (int i = 0; i < 64 && fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush();
+         ++i) {
     }
   }
 
@@ -292,22 +268,48 @@ class FullDisk {
   bool mounted_ = false;
 };
 
-// The script cannot be written for a full disk, which DOSBox's folder
-// drive reports only as its host closes the file: the old one is kept,
-// with status 1, as on a DOS that reports it at the write.
-TEST_F(DosVortelin, AFullDiskKeepsTheOldScriptWithStatus1) {
-  const MenuCase c{"full disk", Letters("E"), 1, ""};
-  const FullDisk disk(Folder(0));
+// The new script cannot be put in place: DOS cannot delete the old one,
+// or the disk did not take the new one whole (a full disk, which DOSBox's
+// folder drive lets fail only as its host closes the file). The old one
+// is kept, no temporary file stays, and the message shows below the whole
+// last screen, the protocol window's bottom row too: the screen moves up
+// by two rows, one for the message and one for its line end.
+TEST_F(DosVortelin, AScriptThatCannotBePutInPlaceLeavesTheOldOneWithStatus1) {
+  struct Case {
+    MenuCase menu;
+    std::string_view reason;
+    std::string_view listing;
+  };
+  const Case cases[] = {
+      {{"undeletable", Letters("DZ"), 1, ""}, "Permission denied", "VESK.BAT VORTELIN.CFG VORTELIN.SCR"},
+      {{"full disk", Letters("DZ"), 1, ""}, "No space left on device", "FILL VESK.BAT VORTELIN.CFG VORTELIN.SCR"},
+  };
+  WriteFiles(Folder(0), cases[0].menu);
+  if (!session_.MakeUndeletable("C1/VESK.BAT")) GTEST_SKIP() << "no immutable files here (root only)";
+  const FullDisk disk(Folder(1));
   if (!disk.mounted()) GTEST_SKIP() << "no file system of its own here (root only)";
-  WriteFiles(Folder(0), c);
+  WriteFiles(Folder(1), cases[1].menu);
   disk.Fill();
-  const DosBoxRun run = RunInDosBox({c});
-  ASSERT_FALSE(run.exits.empty());
-  const ExitDump& end = run.exits[1];
-  EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(ReadFile(Folder(0) / "VESK.BAT"), kOldScript);
-  EXPECT_EQ(Listing(Folder(0)), "FILL VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
-  EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: No space left on device");
+  const DosBoxRun run = RunInDosBox({cases[0].menu, cases[1].menu});
+  for (std::size_t i = 0; i < std::size(cases) && !run.exits.empty(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.menu.name);
+    const ExitDump& end = run.exits[2 * i + 1];
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(ReadFile(Folder(i) / "VESK.BAT"), kOldScript);
+    EXPECT_EQ(Listing(Folder(i)), c.listing) << "no temporary file left";
+
+    const HostRun expected(c.menu);
+    ExpectScreen(expected.outcome.screen, end, 1, 2, kScreenRows - 2);
+    EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: " + std::string(c.reason));
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
+      EXPECT_EQ(end.Character(25, column), ' ') << column;
+      EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
+    }
+    EXPECT_EQ(end.cursor_row, 24);
+    EXPECT_EQ(end.cursor_column, 0);
+  }
 }
 
 // examples/VMENU.BAT, one whole round: E writes a script whose editor is a
