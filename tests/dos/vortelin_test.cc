@@ -4,6 +4,7 @@
 // each in a folder of its own on C:.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -180,8 +181,10 @@ class DosVortelin : public ::testing::Test {
       EXPECT_EQ(expected.outcome.result.exit_status, c.status);
       EXPECT_EQ(expected.folder.Read("VESK.BAT"), script);
       ExpectScreen(expected.outcome.screen, end);
-      // Parked one past the last cell: row 25, column 0 as the BIOS counts.
-      EXPECT_EQ(end.cursor_row * kScreenColumns + end.cursor_column, expected.outcome.screen.Cursor());
+      // Given back at the start of the last row (24, 0 as the BIOS counts):
+      // one past it, where the key waits park it, DOS's next text is lost.
+      EXPECT_EQ(end.cursor_row, kScreenRows - 1);
+      EXPECT_EQ(end.cursor_column, 0);
       EXPECT_EQ(end.video_mode, 3);
     }
   }
@@ -238,34 +241,81 @@ TEST_F(DosVortelin, CtrlCEndsWith150AndKeepsTheOldScript) {
 namespace vortelin::testing {
 namespace {
 
-// DOS cannot delete it: the new script is dropped, the old one kept, and
-// the message shows below the last screen, which moves up by one row.
-TEST_F(DosVortelin, AScriptDosCannotReplaceIsKeptWithStatus1) {
-  const MenuCase c{"undeletable", Letters("Q"), 1, ""};
-  WriteFiles(Folder(0), c);
-  if (!session_.MakeUndeletable("C1/VESK.BAT")) GTEST_SKIP() << "no immutable files here (root only)";
-  const DosBoxRun run = RunInDosBox({c});
-  ASSERT_FALSE(run.exits.empty());
-  const ExitDump& end = run.exits[1];
-  EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(ReadFile(Folder(0) / "VESK.BAT"), kOldScript);
-  EXPECT_EQ(Listing(Folder(0)), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
-
-  const HostRun expected(c);
-  ExpectScreen(expected.outcome.screen, end, 1, 1, kScreenRows - 2);
-  EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: Permission denied");
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
-    EXPECT_EQ(end.Character(25, column), ' ') << column;
-    EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
+// A small file system of its own mounted on `folder` (as root), filled up
+// once the case's files are in it; unmounted at the end.
+class FullDisk {
+ public:
+  explicit FullDisk(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=16k") == 0;
   }
-  EXPECT_EQ(end.cursor_row, 24);
-  EXPECT_EQ(end.cursor_column, 0);
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  ~FullDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  void Fill() const {
+    std::ofstream fill(folder_ / "FILL", std::ios::binary);
+    const std::string block(512, '\0');
+    for (int i = 0; i < 64 && fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush();
+         ++i) {
+    }
+  }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+};
+
+// The new script cannot be put in place: DOS cannot delete the old one,
+// or the disk did not take the new one whole (a full disk, which DOSBox's
+// folder drive lets fail only as its host closes the file). The old one
+// is kept, no temporary file stays, and the message shows below the whole
+// last screen, the protocol window's bottom row too: the screen moves up
+// by two rows, one for the message and one for its line end.
+TEST_F(DosVortelin, AScriptThatCannotBePutInPlaceLeavesTheOldOneWithStatus1) {
+  struct Case {
+    MenuCase menu;
+    std::string_view reason;
+    std::string_view listing;
+  };
+  const Case cases[] = {
+      {{"undeletable", Letters("DZ"), 1, ""}, "Permission denied", "VESK.BAT VORTELIN.CFG VORTELIN.SCR"},
+      {{"full disk", Letters("DZ"), 1, ""}, "No space left on device", "FILL VESK.BAT VORTELIN.CFG VORTELIN.SCR"},
+  };
+  WriteFiles(Folder(0), cases[0].menu);
+  if (!session_.MakeUndeletable("C1/VESK.BAT")) GTEST_SKIP() << "no immutable files here (root only)";
+  const FullDisk disk(Folder(1));
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of its own here (root only)";
+  WriteFiles(Folder(1), cases[1].menu);
+  disk.Fill();
+  const DosBoxRun run = RunInDosBox({cases[0].menu, cases[1].menu});
+  for (std::size_t i = 0; i < std::size(cases) && !run.exits.empty(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.menu.name);
+    const ExitDump& end = run.exits[2 * i + 1];
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(ReadFile(Folder(i) / "VESK.BAT"), kOldScript);
+    EXPECT_EQ(Listing(Folder(i)), c.listing) << "no temporary file left";
+
+    const HostRun expected(c.menu);
+    ExpectScreen(expected.outcome.screen, end, 1, 2, kScreenRows - 2);
+    EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: " + std::string(c.reason));
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
+      EXPECT_EQ(end.Character(25, column), ' ') << column;
+      EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
+    }
+    EXPECT_EQ(end.cursor_row, 24);
+    EXPECT_EQ(end.cursor_column, 0);
+  }
 }
 
 // examples/VMENU.BAT, one whole round: E writes a script whose editor is a
 // program (KEYSTUFF, with nothing to type), the script runs by CALL, the
-// menu comes again, and Ctrl+C ends the loop.
+// menu comes again, and Ctrl+C ends the loop. What the batch writes after
+// it shows whole (KEYSTUFF once more, to dump it).
 TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
   const auto folder = session_.drive_c().path() / "LOOP";
   std::filesystem::create_directories(folder);
@@ -276,15 +326,22 @@ TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
   session_.drive_c().Write("VORTELIN.COM", ReadFile(VORTELIN_DOS_COM));
 
   const DosBoxRun run = session_.Run({"PATH=Z:\\;D:\\;C:\\", "CD \\LOOP",
-                                      KeyStuffCommand({Letter('e'), kCtrlC}), "CALL VMENU", "ECHO ended>ENDED.TXT"});
+                                      KeyStuffCommand({Letter('e'), kCtrlC}), "CALL VMENU", "ECHO ended", "KEYSTUFF"});
   EXPECT_TRUE(run.finished) << run.log;
-  ASSERT_EQ(run.exits.size(), 4u) << run.log;
+  ASSERT_EQ(run.exits.size(), 5u) << run.log;
   EXPECT_EQ(run.exits[1].status, 0) << "the menu, E";
   EXPECT_EQ(run.exits[2].status, 0) << "KEYSTUFF, run by VESK.BAT";
   EXPECT_EQ(run.exits[3].status, 150) << "the menu again, Ctrl+C";
   EXPECT_NE(run.exits[3].Text(11).find("Editor"), std::string::npos) << "the menu shown";
   EXPECT_EQ(ReadFile(folder / "VESK.BAT"), "ECHO OFF\r\nCLS\r\nKEYSTUFF\r\nC:\r\nCD\\LOOP\r\n");
-  EXPECT_TRUE(std::filesystem::exists(folder / "ENDED.TXT")) << "the batch went on after the loop";
+  // DOS echoes the batch's lines: the prompt, then the command.
+  std::string rows;
+  bool echoed = false;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    rows += run.exits[4].Text(row) + "\n";
+    echoed = echoed || run.exits[4].Text(row) == "C:\\LOOP>ECHO ended";
+  }
+  EXPECT_TRUE(echoed) << "the batch went on after the loop, its lines whole:\n" << rows;
 }
 
 }  // namespace

@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"FileSizeLimitPartWay", false, 10, "File too large"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A terminal of 25 rows has no row below the screen: the message makes
+// one, and comes below the whole screen, the protocol window's bottom row
+// too, never over it.
+TEST_F(VortelinTest, MessageOnA25RowTerminalComesBelowTheLastRow) {
+  fs::create_directory(dir_.path() / "VESK.BAT");
+  PtySession& session = StartAtMenu(PtyOptions::Rows(25));
+  session.Type("D");
+  ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
+  session.Type("Z");
+  EXPECT_EQ(session.WaitExit(), 1);
+  const std::string message = "vortelin: cannot write VESK.BAT: Is a directory";
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowText(24).starts_with(message); }))
+      << session.RowText(24) << "\n" << session.RowText(25);
+  // Up by two rows: one made for the message, one for its line end.
+  EXPECT_EQ(ScreenDifferences(session,
+                              [&](int row, int column) {
+                                // Rows 24 and 25, the message's and the next, as text below.
+                                if (row > 23) return ExpectedCell{session.Char(row, column), session.PcAttribute(row, column)};
+                                return ProtocolCell(row + 2, column, false, true);
+                              }),
+            "");
+  EXPECT_EQ(session.RowText(25), std::string(80, ' '));
+}
+
 // ---- The kinds of VESK.BAT ---------------------------------------------
 
 class ScriptKindTest;

@@ -434,15 +434,21 @@ TEST(FrameEncoder, LargeChangeRepaintsWhenShorter) {
 TEST(FrameEncoder, Finish) {
   const struct {
     int rows;
+    bool line_follows;
     std::string bytes;
   } cases[] = {
-      {25, "\x1b[0m\x1b[?25h\x1b[25;1H"},
-      {24, "\x1b[0m\x1b[?25h\x1b[24;1H"},
-      {26, "\x1b[0m\x1b[?25h\x1b[26;1H"},
-      {30, "\x1b[0m\x1b[?25h\x1b[26;1H"},
+      {25, false, "\x1b[0m\x1b[?25h\x1b[25;1H"},
+      {24, false, "\x1b[0m\x1b[?25h\x1b[24;1H"},
+      {26, false, "\x1b[0m\x1b[?25h\x1b[26;1H"},
+      {30, false, "\x1b[0m\x1b[?25h\x1b[26;1H"},
+      // A line to come gets a row of its own where there is none below.
+      {25, true, "\x1b[0m\x1b[?25h\x1b[25;1H\n"},
+      {24, true, "\x1b[0m\x1b[?25h\x1b[24;1H\n"},
+      {26, true, "\x1b[0m\x1b[?25h\x1b[26;1H"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FrameEncoder().Finish({c.rows, 80}), c.bytes) << c.rows << " rows";
+    EXPECT_EQ(FrameEncoder().Finish({c.rows, 80}, c.line_follows), c.bytes)
+        << c.rows << " rows, line follows: " << c.line_follows;
   }
 }
 

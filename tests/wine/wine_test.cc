@@ -177,6 +177,23 @@ TEST_F(WineTest, ReadOnlyScriptIsKept) {
   EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
 }
 
+// The console of 25 rows has no row below the screen: the message gets
+// one, under the protocol window's bottom row rather than over it.
+TEST_F(WineTest, MessageComesBelowTheLastRow) {
+  std::filesystem::create_directory(dir_.path() / "VESK.BAT");
+  PtySession& session = StartUnderWine();
+  session.Type("D");
+  ASSERT_TRUE(session.WaitUntil([&] { return Shows(session, WindowCell); }, kWineLimit))
+      << WineDifferences(session, WindowCell);
+  session.Type("Z");
+  EXPECT_EQ(session.WaitExit(kWineLimit), 1);
+  const std::string message = "vortelin: cannot write VESK.BAT: ";
+  ASSERT_TRUE(session.WaitUntil([&] { return ShowsLine(session, message); }, kWineLimit));
+  int row = 1;
+  while (!session.RowText(row).starts_with(message)) ++row;
+  EXPECT_EQ(session.RowText(row - 1, 30, 50), "╚═══════════════════╝");
+}
+
 // Wine reports Esc with character 0 where Windows gives 27. The key is
 // known by its scan code, so it still cancels the window. Wine reads ESC
 // and a key right after it as Alt with that key, so Q waits for the erase.

@@ -20,8 +20,8 @@ int AnswerOption(int argc, char** argv);
 std::string ScriptFailureMessage(const FileError& error);
 
 // Runs the menu once on a `Terminal` (a Keyboard and a Display that gives
-// the terminal back in Finish()) in the current folder, then reports a
-// failure on standard error.
+// the terminal back in Finish(line_follows)) in the current folder, then
+// reports a failure on standard error.
 template <class Terminal>
 int RunOnTerminal() {
   RunResult result;
@@ -30,8 +30,9 @@ int RunOnTerminal() {
     InterruptFlag interrupts;
     HostFileSystem files;
     result = RunMenu({terminal, terminal, interrupts, files});
-    // Messages go out only once the terminal is back as it was found.
-    terminal.Finish();
+    // Messages go out only once the terminal is back as it was found,
+    // below the screen.
+    terminal.Finish(result.script_error.failed());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vortelin: %s\n", error.what());
     return 1;

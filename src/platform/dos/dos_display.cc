@@ -22,11 +22,17 @@ void DosDisplay::Show(const TextScreen& screen) {
             static_cast<std::uint8_t>(cursor % kScreenColumns));
 }
 
-void DosDisplay::OpenLastRow() {
+void DosDisplay::OpenRowBelow() {
   TakeScreen();
   constexpr std::uint16_t kLastRow = kTextCells - kTextColumns;
-  for (std::uint16_t i = 0; i < kTextColumns; ++i) cells_[kLastRow + i] = Cell(' ', 0x07);
-  WriteCells(video_, kLastRow, cells_ + kLastRow, kTextColumns);
+  for (std::uint16_t i = 0; i < kLastRow; ++i) cells_[i] = cells_[i + kTextColumns];
+  for (std::uint16_t i = kLastRow; i < kTextCells; ++i) cells_[i] = Cell(' ', 0x07);
+  WriteCells(video_, 0, cells_, kTextCells);
+  SetCursor(video_, kTextRows - 1, 0);
+}
+
+void DosDisplay::GiveBackCursor() {
+  TakeScreen();
   SetCursor(video_, kTextRows - 1, 0);
 }
 

@@ -14,10 +14,17 @@ class DosDisplay final : public Display {
  public:
   void Show(const TextScreen& screen) override;
 
-  // Makes the last row light grey spaces and puts the cursor at its
-  // start: a line that DOS writes there then shows, and scrolls the screen
-  // by that one row.
-  void OpenLastRow();
+  // Moves the screen up by one row, as a terminal's when a line is written
+  // below a full screen, and puts the cursor at the start of the new last
+  // row, light grey spaces: a line that DOS writes there then comes below
+  // the whole screen (its line end scrolls by one row more).
+  void OpenRowBelow();
+
+  // At the end of the run, the screen left as it is: the cursor from one
+  // past the last row, where the BIOS drops what DOS writes next (DOSBox)
+  // or writes it off the screen, to the start of the last row, whose first
+  // columns hold no text in any screen of the run.
+  void GiveBackCursor();
 
   // Whether a frame has been shown, and the video state it was shown in.
   bool shown() const { return shown_; }

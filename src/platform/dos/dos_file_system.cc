@@ -57,6 +57,7 @@ void DosInputFile::Close() {
 FileError DosOutputFile::Open(std::string_view target) {
   error_ = {};
   held_ = 0;
+  written_ = 0;
   target_ = DosName(target);
   // A read-only target is kept: DOS would refuse to delete it only after
   // the new script had been written.
@@ -81,8 +82,9 @@ FileError DosOutputFile::Flush() {
   const DosResult<std::uint16_t> written = dos::Write(handle_, buffer_, held_);
   if (!written.ok()) {
     error_ = Failed(written.error);
-  } else if (written.value != held_) {
-    error_ = Failed(DosError::kDiskFull);
+  } else {
+    written_ += written.value;
+    if (written.value != held_) error_ = Failed(DosError::kDiskFull);
   }
   held_ = 0;
   return error_;
@@ -104,6 +106,16 @@ FileError DosOutputFile::Commit() {
   const DosError closed = dos::Close(handle_);
   open_ = false;
   if (!error.failed()) error = Failed(closed);
+  if (!error.failed()) {
+    // DOSBox's folder drives take every write and let the host's full
+    // disk fail only the close, unseen: the size on the disk tells.
+    const DosResult<std::uint32_t> size = FileSize(temporary_);
+    if (!size.ok()) {
+      error = Failed(size.error);
+    } else if (size.value != written_) {
+      error = Failed(DosError::kDiskFull);
+    }
+  }
   if (!error.failed() && GetAttributes(target_).ok()) {
     // The target is there, so a refused delete is a refusal, whatever DOS
     // calls it (an immutable file in DOSBox's mounted folder: "not found").

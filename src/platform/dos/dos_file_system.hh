@@ -55,6 +55,7 @@ class DosOutputFile final : public OutputFile {
   bool open_ = false;
   FileError error_;
   std::uint16_t held_ = 0;
+  std::uint32_t written_ = 0;  // what DOS took, all told
   std::uint8_t buffer_[kFileBufferSize] = {};
 };
 

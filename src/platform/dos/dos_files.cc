@@ -108,6 +108,14 @@ DosError Rename(const DosName& from, const DosName& to) {
   return Call({.ax = 0x5600, .dx = Near(from.c_str()), .di = Near(to.c_str())}).error;
 }
 
+DosResult<std::uint32_t> FileSize(const DosName& name) {
+  const DosResult<FileHandle> opened = OpenForReading(name);
+  if (!opened.ok()) return {0, opened.error};
+  const Registers r = Interrupt<0x21>({.ax = 0x4202, .bx = opened.value.value, .cx = 0, .dx = 0});
+  dos::Close(opened.value);
+  return {static_cast<std::uint32_t>(r.dx) << 16 | r.ax, ErrorOf(r)};
+}
+
 DosResult<std::uint16_t> GetAttributes(const DosName& name) {
   if (name.empty()) return {0, DosError::kFileNotFound};
   const Registers r = Interrupt<0x21>({.ax = 0x4300, .dx = Near(name.c_str())});

@@ -82,6 +82,9 @@ DosError Close(FileHandle file);
 DosError Delete(const DosName& name);
 // AH=56h: fails when `to` exists; DOS renames over nothing.
 DosError Rename(const DosName& from, const DosName& to);
+// The size of the named file, from AX=4202h on it opened for reading.
+DosResult<std::uint32_t> FileSize(const DosName& name);
+
 // AX=4300h and AX=4301h.
 DosResult<std::uint16_t> GetAttributes(const DosName& name);
 DosError SetAttributes(const DosName& name, std::uint16_t attributes);

@@ -26,8 +26,8 @@ void Append(char (&line)[128], std::uint16_t& length, std::string_view text) {
   }
 }
 
-// "vortelin: cannot write VESK.BAT: <reason>" on standard error, on the
-// last row, whose old contents are blank in every screen of the run.
+// "vortelin: cannot write VESK.BAT: <reason>" on standard error, below
+// the last screen.
 void ReportScriptError(FileError error) {
   char line[128];
   std::uint16_t length = 0;
@@ -35,7 +35,7 @@ void ReportScriptError(FileError error) {
   if (error.in_folder) Append(line, length, "this folder: ");
   Append(line, length, ErrorText(static_cast<std::uint16_t>(error.code)));
   Append(line, length, "\r\n");
-  display.OpenLastRow();
+  display.OpenRowBelow();
   Write(kStandardError, line, length);
 }
 
@@ -49,7 +49,11 @@ extern "C" int DosMain() {
   vectors.Install();
   const RunResult result = RunMenu({keyboard, display, interrupts, files});
   // Still with the vectors taken: DOS looks for Ctrl+C while it writes.
-  if (result.exit_status == kExitScriptNotWritten) ReportScriptError(result.script_error);
+  if (result.exit_status == kExitScriptNotWritten) {
+    ReportScriptError(result.script_error);
+  } else {
+    display.GiveBackCursor();
+  }
   vectors.Restore();
   return result.exit_status;
 }

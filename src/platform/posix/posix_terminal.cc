@@ -78,10 +78,10 @@ PosixTerminal::~PosixTerminal() {
   }
 }
 
-void PosixTerminal::Finish() {
+void PosixTerminal::Finish(bool line_follows) {
   if (finished_) return;
   finished_ = true;
-  HandBack();
+  HandBack(line_follows);
 }
 
 void PosixTerminal::TakeOver() {
@@ -95,10 +95,10 @@ void PosixTerminal::TakeOver() {
                                       modes_set_ ? modes_.reset : std::string_view());
 }
 
-void PosixTerminal::HandBack() {
+void PosixTerminal::HandBack(bool line_follows) {
   std::string bytes;
   if (modes_set_) bytes += modes_.reset;
-  bytes += encoder_.Finish(size_);
+  bytes += encoder_.Finish(size_, line_follows);
   Write(bytes);
   modes_set_ = false;
   modes_due_ = false;

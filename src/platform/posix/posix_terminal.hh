@@ -55,8 +55,9 @@ class PosixTerminal final : public StandInKeyboard, public Display {
 
   // Ends the use of the terminal: the modes undone, the screen left as
   // last shown with SGR reset and the cursor below it, mode restored.
-  // Later calls do nothing.
-  void Finish();
+  // `line_follows`: a line is written next, which must not cover the
+  // screen (FrameEncoder::Finish). Later calls do nothing.
+  void Finish(bool line_follows = false);
 
  private:
   bool HasRealKey() const override { return decoder_.HasKey(); }
@@ -71,7 +72,7 @@ class PosixTerminal final : public StandInKeyboard, public Display {
   void RepaintIfNeeded();
   void Suspend();
   void TakeOver();
-  void HandBack();
+  void HandBack(bool line_follows = false);
   // A frame goes out in one write, with the modes in front when due.
   void WriteFrame(std::string frame);
   void Write(std::string_view bytes);

@@ -398,14 +398,16 @@ void FrameEncoder::Invalidate() {
   cursor_shown_.reset();
 }
 
-std::string FrameEncoder::Finish(TerminalSize size) const {
-  const int row = size.rows > kScreenRows ? kScreenRows + 1 : std::max(size.rows, 1);
+std::string FrameEncoder::Finish(TerminalSize size, bool line_follows) const {
+  const bool row_below = size.rows > kScreenRows;
+  const int row = row_below ? kScreenRows + 1 : std::max(size.rows, 1);
   Sequence place;
   place.Add("\x1b[");
   place.AddNumber(row);
   place.Add(";1H");
   std::string out = "\x1b[0m\x1b[?25h";  // SGR reset, cursor shown
   out.append(place.View());
+  if (line_follows && !row_below) out += '\n';
   return out;
 }
 

@@ -40,7 +40,10 @@ class FrameEncoder {
 
   // The bytes for the end of the run: screen left as it is, SGR reset,
   // cursor shown at column 1 of row 26 (the last row on a shorter terminal).
-  std::string Finish(TerminalSize size) const;
+  // When `line_follows`, a terminal with no row below the screen is given
+  // one by a line feed (the screen moves up a row), so that the line comes
+  // below the screen rather than over its last row.
+  std::string Finish(TerminalSize size, bool line_follows = false) const;
 
  private:
   // What the terminal is in after the bytes sent so far.

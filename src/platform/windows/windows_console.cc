@@ -140,15 +140,17 @@ WindowsConsole::~WindowsConsole() {
   ::CloseHandle(input_);
 }
 
-void WindowsConsole::Finish() {
+void WindowsConsole::Finish(bool line_follows) {
   if (finished_) return;
   finished_ = true;
   // Column 1 below the screen; a window of 25 rows or fewer has no row
   // below it, and the cursor goes to its last row instead.
+  bool row_below = true;
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
   if (::GetConsoleScreenBufferInfo(output_, &buffer)) {
     const int below = top_ + kScreenRows;
-    const int row = below <= buffer.srWindow.Bottom ? below : buffer.srWindow.Bottom;
+    row_below = below <= buffer.srWindow.Bottom;
+    const int row = row_below ? below : buffer.srWindow.Bottom;
     const int last = buffer.dwSize.Y - 1;
     ::SetConsoleCursorPosition(output_, {left_, static_cast<SHORT>(std::clamp(row, 0, last))});
   }
@@ -156,6 +158,12 @@ void WindowsConsole::Finish() {
   ::SetConsoleCursorInfo(output_, &cursor);
   ::SetConsoleMode(output_, found_output_mode_);
   ::SetConsoleMode(input_, found_input_mode_);
+  // The line that follows then starts on a row of its own: the line feed
+  // scrolls the console by one, as a terminal's.
+  if (line_follows && !row_below && (found_output_mode_ & ENABLE_PROCESSED_OUTPUT) != 0) {
+    DWORD written = 0;
+    ::WriteConsoleA(output_, "\n", 1, &written, nullptr);
+  }
 }
 
 bool WindowsConsole::KeyWaiting() {

@@ -33,8 +33,9 @@ class WindowsConsole final : public StandInKeyboard, public Display {
 
   // Ends the use of the console: the screen left as last shown, the
   // cursor as it was found but below the screen, the modes restored.
-  // Later calls do nothing.
-  void Finish();
+  // `line_follows`: a line is written next, which must not cover the
+  // screen's last row. Later calls do nothing.
+  void Finish(bool line_follows = false);
 
  private:
   bool HasRealKey() const override { return !keys_.empty(); }
