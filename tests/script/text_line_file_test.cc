@@ -24,6 +24,18 @@ namespace {
 using testing::TempDir;
 using namespace std::string_literals;
 
+// A line file in `dir`'s folder, with `name` opened for reading or writing.
+enum class Open { kInput, kOutput };
+struct OpenedLineFile {
+  OpenedLineFile(const TempDir& dir, std::string_view name, Open open)
+      : files(dir.directory()), file(files) {
+    file.name().Assign(name);
+    open == Open::kInput ? file.OpenInput() : file.OpenOutput();
+  }
+  HostFileSystem files;
+  TextLineFile file;
+};
+
 struct ReadResult {
   std::string record;  // trailing spaces trimmed; the record is always 80 wide
   std::string status;
@@ -38,10 +50,8 @@ std::ostream& operator<<(std::ostream& out, const ReadResult& r) {
 std::vector<ReadResult> ReadAll(std::string_view bytes, int max_reads = 100) {
   TempDir dir;
   dir.Write("IN.TXT", bytes);
-  HostFileSystem files(dir.directory());
-  TextLineFile file(files);
-  file.name().Assign("IN.TXT");
-  file.OpenInput();
+  OpenedLineFile opened(dir, "IN.TXT", Open::kInput);
+  TextLineFile& file = opened.file;
   EXPECT_EQ(file.status().Code(), "00");
   std::vector<ReadResult> results;
   for (int guard = 0; guard < max_reads; ++guard) {
@@ -125,10 +135,8 @@ TEST(TextLineFileRead, PlacesOfRecords) {
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("IN.TXT", c.bytes);
-    HostFileSystem files(dir.directory());
-    TextLineFile file(files);
-    file.name().Assign("IN.TXT");
-    file.OpenInput();
+    OpenedLineFile opened(dir, "IN.TXT", Open::kInput);
+    TextLineFile& file = opened.file;
     std::vector<TextPlace> places;
     for (file.ReadNextLine(); file.status().First() == '0'; file.ReadNextLine()) {
       places.push_back(file.place());
@@ -163,10 +171,8 @@ TEST(TextLineFileRead, RulesHoldWhereTheReadBufferEnds) {
 
       TempDir dir;
       dir.Write("BIG.CFG", bytes);
-      HostFileSystem files(dir.directory());
-      TextLineFile file(files);
-      file.name().Assign("BIG.CFG");
-      file.OpenInput();
+      OpenedLineFile opened(dir, "BIG.CFG", Open::kInput);
+      TextLineFile& file = opened.file;
       for (std::size_t i = 0; i < full_lines + 2; ++i) file.ReadNextLine();
       ASSERT_EQ(file.status().Code(), "00");
       ASSERT_EQ(file.record().Trimmed(), last);
@@ -281,10 +287,8 @@ TEST(TextLineFileRead, TabsReachTheNextTabStop) {
   const auto column_of_x = [](std::string_view bytes) {
     TempDir dir;
     dir.Write("T", bytes);
-    HostFileSystem files(dir.directory());
-    TextLineFile file(files);
-    file.name().Assign("T");
-    file.OpenInput();
+    OpenedLineFile opened(dir, "T", Open::kInput);
+    TextLineFile& file = opened.file;
     file.ReadNextLine();
     return file.record().View().find('X') + 1;
   };
@@ -297,10 +301,8 @@ TEST(TextLineFileRead, TabsReachTheNextTabStop) {
 
 TEST(TextLineFileRead, FailuresLeaveTheirStatus) {
   TempDir dir;
-  HostFileSystem files(dir.directory());
-  TextLineFile file(files);
-  file.name().Assign("ABSENT.CFG");
-  file.OpenInput();
+  OpenedLineFile opened(dir, "ABSENT.CFG", Open::kInput);
+  TextLineFile& file = opened.file;
   EXPECT_EQ(file.status().First(), '9');
   file.ReadNextLine();
   EXPECT_EQ(file.status().First(), '9') << "reading a file that is not open";
@@ -330,10 +332,8 @@ TEST(TextLineFileRead, NameEndsAtTheFirstSpaceOrZeroByte) {
 
 std::string WriteRecords(const std::vector<std::string>& records) {
   TempDir dir;
-  HostFileSystem files(dir.directory());
-  TextLineFile file(files);
-  file.name().Assign("OUT.BAT");
-  file.OpenOutput();
+  OpenedLineFile opened(dir, "OUT.BAT", Open::kOutput);
+  TextLineFile& file = opened.file;
   for (const auto& text : records) {
     file.record().Assign(text);
     file.WriteLine();
@@ -374,10 +374,8 @@ TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
   const std::string bytes = WriteRecords(records);
   TempDir dir;
   dir.Write("BACK", bytes);
-  HostFileSystem files(dir.directory());
-  TextLineFile file(files);
-  file.name().Assign("BACK");
-  file.OpenInput();
+  OpenedLineFile opened(dir, "BACK", Open::kInput);
+  TextLineFile& file = opened.file;
   for (const auto& r : records) {
     file.ReadNextLine();
     ASSERT_EQ(file.status().Code(), "00");
@@ -390,10 +388,8 @@ TEST(TextLineFile, WrittenRecordsReadBackUnchanged) {
 TEST(TextLineFileWrite, ReplacesWholeOnCloseOnly) {
   TempDir dir;
   dir.Write("OUT.BAT", std::string(500, 'o'));
-  HostFileSystem files(dir.directory());
-  TextLineFile file(files);
-  file.name().Assign("OUT.BAT");
-  file.OpenOutput();
+  OpenedLineFile opened(dir, "OUT.BAT", Open::kOutput);
+  TextLineFile& file = opened.file;
   file.record().Assign("NEW");
   file.WriteLine();
   EXPECT_EQ(dir.Read("OUT.BAT"), std::string(500, 'o')) << "nothing replaced before the close";
@@ -411,10 +407,8 @@ TEST(TextLineFileWrite, UnfinishedOutputIsDropped) {
   TempDir dir;
   dir.Write("OUT.BAT", "OLD\r\n");
   {
-    HostFileSystem files(dir.directory());
-    TextLineFile file(files);
-    file.name().Assign("OUT.BAT");
-    file.OpenOutput();
+    OpenedLineFile opened(dir, "OUT.BAT", Open::kOutput);
+    TextLineFile& file = opened.file;
     file.record().Assign("HALF");
     file.WriteLine();
   }
@@ -429,10 +423,8 @@ TEST(TextLineFileWrite, ReplacesALinkInsteadOfFollowingIt) {
   std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "OUT.BAT", error);
   // Windows makes them only with a privilege, Wine not at all.
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  HostFileSystem files(dir.directory());
-  TextLineFile file(files);
-  file.name().Assign("OUT.BAT");
-  file.OpenOutput();
+  OpenedLineFile opened(dir, "OUT.BAT", Open::kOutput);
+  TextLineFile& file = opened.file;
   file.Close();
   EXPECT_EQ(file.status().Code(), "00");
   EXPECT_EQ(dir.Read("ELSEWHERE"), "keep");
@@ -459,20 +451,16 @@ TEST(TextLineFileWrite, InPlaceOnlyAtTheCloseWhereTheFolderTakesNoNewFile) {
   // What differs from that in the child is its exit status.
   const int status = testing::RunAs(*user, [&] {
     {
-      HostFileSystem files(dir.directory());
-      TextLineFile file(files);
-      file.name().Assign("OUT.BAT");
-      file.OpenOutput();
+      OpenedLineFile opened(dir, "OUT.BAT", Open::kOutput);
+      TextLineFile& file = opened.file;
       if (file.status().Code() != "00") return 1;
       file.record().Assign("HALF");
       file.WriteLine();
       if (dir.Read("OUT.BAT") != old) return 2;
     }
     if (dir.Read("OUT.BAT") != old) return 3;
-    HostFileSystem files(dir.directory());
-    TextLineFile file(files);
-    file.name().Assign("OUT.BAT");
-    file.OpenOutput();
+    OpenedLineFile opened(dir, "OUT.BAT", Open::kOutput);
+    TextLineFile& file = opened.file;
     file.record().Assign("NEW");
     file.WriteLine();
     file.Close();
