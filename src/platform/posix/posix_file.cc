@@ -52,6 +52,21 @@ int OpenRegularFile(int directory, const char* name, std::uint64_t& size) {
   return fd;
 }
 
+// Two runs writing one file in place would each empty it and write from
+// its start, and the longer script's tail could outlive the shorter one:
+// each waits for the other's close. A file system without locks (ENOLCK)
+// is written unlocked, as before.
+int LockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (::fcntl(fd, F_SETLKW, &whole) != 0) {
+    if (errno == EINTR) continue;
+    return errno == ENOLCK ? 0 : errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes, WhenFull::kFail); }
@@ -157,6 +172,7 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
   if (fd < 0) return -1;
   struct stat status;
   int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
+  if (error == 0) error = LockWhole(fd);
   if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
   if (error == 0) error = ClearNonBlocking(fd);
   return error == 0 ? fd : FailWith(fd, error);
