@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -280,6 +283,37 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const auto& fixture) { fixture.HardLink(); }, 0, "", kQuit, kRegular, 0640,
                    Afterwards::kSameFile, kQuit}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Runs that share a folder taking no new file each write the one VESK.BAT
+// in place. One that empties it while another is part way through its
+// script waits for that one to finish: else the other's tail lands after
+// the shorter script, and neither is whole.
+TEST_F(ScriptKindTest, InPlaceWaitsForAnotherRunWritingInPlace) {
+  Earlier(fs::perms(0640));
+  fs::permissions(dir_.path(), fs::perms(0555));
+  PtySession& session = StartAtMenuAsRunner();
+
+  // The other run, as far as half its script, holding the file as a run
+  // writing in place does.
+  const std::string other = Script({"the other run's action", "and its second line"});
+  const std::size_t half = other.size() / 2;
+  const int fd = ::open((dir_.path() / "VESK.BAT").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &whole), 0);
+  ASSERT_EQ(::pwrite(fd, other.data(), half, 0), static_cast<ssize_t>(half));
+
+  session.Type("Q");
+  EXPECT_FALSE(session.WaitExit(std::chrono::milliseconds(300))) << "wrote while the other run did";
+  ASSERT_EQ(::pwrite(fd, other.data() + half, other.size() - half, static_cast<off_t>(half)),
+            static_cast<ssize_t>(other.size() - half));
+  ::close(fd);
+
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
+}
 
 // ---- Input files of the wrong kind, size or content ---------------------
 

@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <stdexcept>
 
+#include "platform/common/file.hh"
 #include "platform/posix/terminal_signals.hh"
+#include "support/temp_dir.hh"
 
 namespace vortelin::testing {
 namespace {
@@ -66,6 +70,41 @@ TEST(TerminalSignals, WakePipeNeitherBlocksNorOutlivesAnExec) {
   TerminalSignals signals;
   EXPECT_NE(::fcntl(signals.wake_fd(), F_GETFL) & O_NONBLOCK, 0);
   EXPECT_NE(::fcntl(signals.wake_fd(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+// A signal that ends the process while the script is written, before its
+// rename, takes the half-written replacement with it: the folder holds the
+// earlier script and nothing else, as after an interrupt.
+TEST(TerminalSignals, FatalSignalRemovesAReplacementNotYetInPlace) {
+  for (const int signal : {SIGUSR1, SIGALRM, SIGABRT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("VESK.BAT", "ECHO earlier run\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalSignals signals;
+      HostReplacementFile file;
+      if (file.Open(dir.directory(), "VESK.BAT") != 0 || file.Write("ECHO OFF\r\n") != 0) _exit(3);
+      if (signal == SIGTERM) {
+        // Recorded, not fatal: the run's own flow drops the file.
+        ::raise(signal);
+        file.Discard();
+        _exit(0);
+      }
+      ::raise(signal);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (signal == SIGTERM) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    EXPECT_EQ(dir.Listing(), "VESK.BAT");
+    EXPECT_EQ(dir.Read("VESK.BAT"), "ECHO earlier run\r\n");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "platform/common/file.hh"
 #include "platform/common/file_io.hh"
+#include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"
 
 namespace vortelin {
@@ -50,6 +52,21 @@ int OpenRegularFile(int directory, const char* name, std::uint64_t& size) {
   if (error != 0) return FailWith(fd, error);
   size = static_cast<std::uint64_t>(status.st_size);
   return fd;
+}
+
+// Two runs writing one file in place would each empty it and write from
+// its start, and the longer script's tail could outlive the shorter one:
+// each waits for the other's close. A file system without locks (ENOLCK)
+// is written unlocked, as before.
+int LockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (::fcntl(fd, F_SETLKW, &whole) != 0) {
+    if (errno == EINTR) continue;
+    return errno == ENOLCK ? 0 : errno;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -143,11 +160,22 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 
 int CreateExclusive(const Directory& directory, const std::string& name, int permissions) {
   const auto mode = static_cast<mode_t>(permissions < 0 ? 0666 : permissions);
+  // A fatal signal before the rename would leave the file behind, so it is
+  // named for removal by one; held off until then, as a signal that comes
+  // while the open creates the file is taken only after it.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  const bool held = ::sigprocmask(SIG_BLOCK, &all, &before) == 0;
   const int fd = ::openat(directory.fd(), name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+  const int error = errno;
+  if (fd >= 0) TerminalSignals::SetEmergencyRemoval(directory.fd(), name);
+  if (held) ::sigprocmask(SIG_SETMASK, &before, nullptr);
   // The umask is for new files: a replacement takes the old bits whole.
   // Not where the file system keeps no modes (FAT): the file is still good.
   if (fd >= 0 && permissions >= 0) static_cast<void>(::fchmod(fd, mode));
+  errno = error;
   return fd;
 }
 
@@ -157,6 +185,7 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
   if (fd < 0) return -1;
   struct stat status;
   int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
+  if (error == 0) error = LockWhole(fd);
   if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
   if (error == 0) error = ClearNonBlocking(fd);
   return error == 0 ? fd : FailWith(fd, error);
@@ -164,11 +193,15 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
   // The link or file named `to` is replaced itself, never followed.
-  return ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()) == 0 ? 0 : errno;
+  const int error =
+      ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()) == 0 ? 0 : errno;
+  TerminalSignals::ClearEmergencyRemoval();
+  return error;
 }
 
 void RemoveFile(const Directory& directory, const std::string& name) noexcept {
   ::unlinkat(directory.fd(), name.c_str(), 0);
+  TerminalSignals::ClearEmergencyRemoval();
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,6 +38,10 @@ std::atomic<const char*> g_emergency_modes{nullptr};
 std::atomic<std::size_t> g_emergency_modes_length{0};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
+// The name is written before the flag that makes it valid.
+char g_removal_name[4096];
+std::atomic<int> g_removal_directory{-1};
+std::atomic<bool> g_removal_armed{false};
 
 // SIGWINCH is beyond POSIX.1-2008 (in it since 2024), yet on every system.
 constexpr std::array kRecordedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
@@ -113,6 +118,7 @@ void OnFatalSignal(int signal) {
   }
   const int tty = g_emergency_tty.exchange(-1);
   if (tty >= 0) ::tcsetattr(tty, TCSANOW, &g_emergency_mode);
+  if (g_removal_armed.exchange(false)) ::unlinkat(g_removal_directory.load(), g_removal_name, 0);
   // Die of the same signal, with its default action: it is blocked while
   // this handler runs and is delivered as the handler returns.
   struct sigaction default_action {};
@@ -255,5 +261,17 @@ void TerminalSignals::SetEmergencyOutput(int output_fd, std::string_view modes_r
   if (!modes_reset.empty()) g_emergency_modes = modes_reset.data();
   g_emergency_output = output_fd;
 }
+
+void TerminalSignals::SetEmergencyRemoval(int directory_fd, std::string_view name) noexcept {
+  g_removal_armed = false;
+  // A longer name is left to the caller's own clean-up.
+  if (name.empty() || name.size() >= sizeof g_removal_name) return;
+  std::memcpy(g_removal_name, name.data(), name.size());
+  g_removal_name[name.size()] = '\0';
+  g_removal_directory = directory_fd;
+  g_removal_armed = true;
+}
+
+void TerminalSignals::ClearEmergencyRemoval() noexcept { g_removal_armed = false; }
 
 }  // namespace vortelin

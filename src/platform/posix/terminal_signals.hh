@@ -47,6 +47,11 @@ class TerminalSignals {
   static void SetEmergencyMode(int tty_fd, const termios& saved) noexcept;
   static void ClearEmergencyMode() noexcept;
   static void SetEmergencyOutput(int output_fd, std::string_view modes_reset) noexcept;
+  // And the file `name` in the folder `directory_fd` (AT_FDCWD: the
+  // current one) is removed: a replacement not yet renamed into place,
+  // which would be left beside the file it was to replace.
+  static void SetEmergencyRemoval(int directory_fd, std::string_view name) noexcept;
+  static void ClearEmergencyRemoval() noexcept;
 
  private:
   int wake_read_ = -1;
