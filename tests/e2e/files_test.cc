@@ -118,7 +118,9 @@ TEST_F(VortelinTest, MessageOnA25RowTerminalComesBelowTheLastRow) {
 
 class ScriptKindTest;
 
-enum class Folder { kWritable, kReadOnly };
+// kShared: everyone's, with the sticky bit, as a shared folder is: it takes
+// new files, but only their owners may replace them.
+enum class Folder { kWritable, kReadOnly, kShared };
 // VESK.BAT afterwards: a new file in its place, or the file that was there.
 enum class Afterwards { kNewFile, kSameFile };
 // The permission bits of a new file: 0666 less the umask.
@@ -171,6 +173,8 @@ class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface
     }
   }
 
+  const Identity& runner() const { return runner_; }
+
   PtySession& StartAtMenuAsRunner() {
     PtyOptions options = PtyOptions::Rows(27);
     if (IsOtherThanUs(runner_)) options.identity = runner_;
@@ -209,6 +213,12 @@ TEST_P(ScriptKindTest, QuitWritesTheScriptAsTheFileAndFolderAllow) {
   std::string listing = dir_.Listing();
   if (kind.status == 0 && !dir_.Exists("VESK.BAT")) listing = "VESK.BAT " + listing;
   if (kind.folder == Folder::kReadOnly) fs::permissions(dir_.path(), fs::perms(0555));
+  if (kind.folder == Folder::kShared) {
+    // Not the runner's: the owner of the folder may replace any file in it.
+    if (!IsOtherThanUs(runner())) GTEST_SKIP() << "a shared folder needs root to set up";
+    ASSERT_EQ(::chown(dir_.path().c_str(), ::geteuid(), ::getegid()), 0);
+    fs::permissions(dir_.path(), fs::perms(01777));
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
 
@@ -262,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptKind{"WritableInReadOnlyFolder", Folder::kReadOnly,
                    [](const auto& fixture) { fixture.Earlier(fs::perms(0640)); }, 0, "", kQuit, kRegular, 0640,
                    Afterwards::kSameFile},
+        // Not ours to replace, but ours to write: written in place.
+        ScriptKind{"WritableNotOursInSharedFolder", Folder::kShared,
+                   [](const auto& fixture) { fixture.Earlier(fs::perms(0666), false); }, 0, "", kQuit, kRegular,
+                   0666, Afterwards::kSameFile},
         ScriptKind{"NoneInReadOnlyFolder", Folder::kReadOnly, [](const auto&) {}, 1,
                    "this folder: Permission denied", "<missing>", kNone, 0, Afterwards::kSameFile},
         ScriptKind{"ReadOnlyInReadOnlyFolder", Folder::kReadOnly,

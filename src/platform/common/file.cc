@@ -52,6 +52,7 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
   if (replaced.write_error != 0) return replaced.write_error;
   directory_ = directory;
   target_ = name;
+  target_regular_ = replaced.regular;
   // A fresh name that nothing else can have placed, created exclusively so
   // that a planted link is never followed.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -81,14 +82,34 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
 
 namespace {
 
-// Truncate, write, put on disk: 0 or an errno value.
-int WriteInPlace(const Directory& directory, const std::string& name, std::string_view bytes) {
+// Truncate, write what `fill` writes to the descriptor, put on disk: 0 or
+// an errno value.
+template <class Fill>
+int WriteInPlace(const Directory& directory, const std::string& name, Fill fill) {
   FileDescriptor file(OpenInPlace(directory, name));
   if (!file.valid()) return errno;
-  int error = WriteAll(file.get(), bytes);
+  int error = fill(file.get());
   if (error == 0) error = SyncFile(file.get());
   if (const int close_error = file.Reset(); error == 0) error = close_error;
   return error;
+}
+
+// Writes the file `from` over `to` in place: 0 or an errno value. `from` is
+// opened first, so that a failure to open it leaves `to` whole.
+int CopyInPlace(const Directory& directory, const std::string& from, const std::string& to) {
+  HostInputFile source;
+  if (const int error = source.Open(directory, from); error != 0) return error;
+  return WriteInPlace(directory, to, [&](int fd) {
+    for (;;) {
+      const std::span<const std::uint8_t> bytes = source.Buffered();
+      if (bytes.empty()) return source.error();
+      if (const int error = WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+          error != 0) {
+        return error;
+      }
+      source.Skip(bytes.size());
+    }
+  });
 }
 
 }  // namespace
@@ -104,11 +125,20 @@ int HostReplacementFile::Commit() {
       // old file or the new one, never an empty one.
       if (error == 0) error = SyncFile(fd_.get());
       if (const int close_error = fd_.Reset(); error == 0) error = close_error;
-      if (error == 0) error = RenameOver(directory_, temporary_, target_);
-      if (error == 0) temporary_.clear();
+      if (error == 0) {
+        error = RenameOver(directory_, temporary_, target_);
+        if (error == 0) {
+          temporary_.clear();
+        } else if ((error == EACCES || error == EPERM) && target_regular_) {
+          // A shared folder (the sticky bit) takes new files but lets only
+          // their owners replace them: a target we may write is written in
+          // place.
+          error = CopyInPlace(directory_, temporary_, target_);
+        }
+      }
       break;
     case Mode::kInPlace:
-      error = WriteInPlace(directory_, target_, buffer_);
+      error = WriteInPlace(directory_, target_, [&](int fd) { return WriteAll(fd, buffer_); });
       break;
   }
   Discard();

@@ -139,7 +139,8 @@ class HostInputFile {
 // what it held. A file not committed is removed. A target the user may not
 // write is kept: Open() fails. When the folder refuses the temporary file
 // but the target is a regular file the user may write, everything written
-// is held until Commit() and then written over the target in place.
+// is held until Commit() and then written over the target in place; when
+// it refuses only the rename, the temporary file is written over it.
 class HostReplacementFile {
  public:
   HostReplacementFile() = default;
@@ -167,6 +168,8 @@ class HostReplacementFile {
 
   Mode mode_ = Mode::kClosed;
   bool folder_refused_ = false;
+  // The target was a regular file when opened, not a link or nothing.
+  bool target_regular_ = false;
   FileDescriptor fd_;
   Directory directory_ = Directory::Current();
   std::string target_;

@@ -193,10 +193,10 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
   // The link or file named `to` is replaced itself, never followed.
-  const int error =
-      ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()) == 0 ? 0 : errno;
+  if (::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()) != 0) return errno;
+  // Still there after a failure, `from` stays named for removal.
   TerminalSignals::ClearEmergencyRemoval();
-  return error;
+  return 0;
 }
 
 void RemoveFile(const Directory& directory, const std::string& name) noexcept {
