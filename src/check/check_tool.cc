@@ -135,6 +135,10 @@ int Check(const std::string& name, const std::string& shown_name, const std::opt
 
   if (keys) {
     const std::optional<std::string> script = rehearsal.Play(*keys);
+    if (!script && keys->find(MenuRehearsal::kCtrlC) != std::string::npos) {
+      return Failed(err, "the keys \"" + Visible(*keys) +
+                             "\" hold Ctrl+C, which ends vortelin without a script");
+    }
     if (!script) {
       return Failed(err, "the keys \"" + Visible(*keys) +
                              "\" end before vortelin writes a script: at the menu a key that "

@@ -17,7 +17,8 @@ namespace vortelin {
 namespace {
 
 // The keys, one character each; once they run out the input has ended,
-// which stops the run as it stops vortelin on a closed terminal.
+// which stops the run as it stops vortelin on a closed terminal. Ctrl+C
+// stops it too: every keyboard of vortelin's turns it into the interrupt.
 class KeySequence final : public Keyboard, public InterruptSource {
  public:
   explicit KeySequence(std::string_view keys) : keys_(keys) {}
@@ -25,9 +26,9 @@ class KeySequence final : public Keyboard, public InterruptSource {
   bool KeyWaiting() override { return true; }
   void AwaitKey() override {}
   std::uint8_t ReadKey() override {
-    if (keys_.empty()) {
+    if (keys_.empty() || keys_.front() == MenuRehearsal::kCtrlC) {
       ended_ = true;
-      return '\r';
+      return kStandInKey;
     }
     const auto key = static_cast<std::uint8_t>(keys_.front());
     keys_.remove_prefix(1);

@@ -25,9 +25,12 @@ class MenuRehearsal {
   int CopyConfiguration(const Directory& base, const std::string& name);
   const Directory& directory() const { return folder_.directory(); }
 
+  // Not a key but the interrupt, on every system vortelin runs on.
+  static constexpr char kCtrlC = '\x03';
+
   // The VESK.BAT a run leaves after `keys`, typed one character a key; none
-  // when the keys end before it writes one. A script that cannot be written
-  // throws.
+  // when the keys end, or Ctrl+C comes, before it writes one. A script that
+  // cannot be written throws.
   std::optional<std::string> Play(std::string_view keys);
 
  private:

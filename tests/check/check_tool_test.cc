@@ -251,6 +251,25 @@ TEST(CheckTool, KeysThatEndInNoScriptAreAnError) {
   }
 }
 
+// Ctrl+C is vortelin's interrupt, never a key: the run ends with no script,
+// wherever it comes, and even when an action key follows it.
+TEST(CheckTool, CtrlCInTheKeysEndsInNoScript) {
+  const struct {
+    std::string keys;
+    std::string shown;
+  } cases[] = {{"\x03", "␃"}, {"\x03" "e", "␃e"}, {"x\x03q", "x␃q"}, {"d\x03z", "d␃z"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("VORTELIN.CFG", testing::StandardConfig());
+    const Outcome run = Check(dir, {"--script", c.keys});
+    EXPECT_EQ(run.status, kCheckFailed) << c.shown;
+    EXPECT_EQ(run.out, "") << c.shown;
+    EXPECT_EQ(run.err, "vortelin-check: the keys \"" + c.shown +
+                           "\" hold Ctrl+C, which ends vortelin without a script\n")
+        << c.shown;
+  }
+}
+
 TEST(CheckTool, FilesFoundAsVortelinFindsThem) {
   TempDir dir;
   dir.Write("vortelin.cfg", Replaced("PORT", ConfigLine("PORT", "x")));
