@@ -178,5 +178,38 @@ TEST(ConsoleKeys, ReleasesDeliverNothing) {
   }
 }
 
+// A code typed with Alt on the keypad: the console reports the digits as
+// Alt with keypad keys, then the character with the release of Alt. The
+// PC gives that code, a letter or Enter included.
+TEST(ConsoleKeys, AltWithKeypadDigitsTypesTheCodeOnRelease) {
+  constexpr std::uint16_t kAltKey = 0x38;
+  const struct {
+    const char* name;
+    std::vector<std::uint16_t> keypad_keys;
+    char16_t character;
+    std::vector<int> chars;
+  } cases[] = {
+      {"Alt+8 1, Q", {0x48, 0x4F}, u'Q', {81}},
+      {"Alt+1 3, Enter", {0x4F, 0x51}, u'\r', {13}},
+      {"Alt+1 3 0, e acute", {0x4F, 0x51, 0x52}, u'\u00E9', {130}},
+      {"Alt+2 2 4, alpha", {0x50, 0x50, 0x4B}, u'\u03B1', {224}},
+      {"Alt+0 1 2 8, euro sign, not in code page 437", {0x52, 0x4F, 0x50, 0x48}, u'\u20AC', {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> got;
+    const auto feed = [&](const ConsoleKeyEvent& event) {
+      const std::vector<int> chars = Chars(PcKeyFromConsole(event));
+      got.insert(got.end(), chars.begin(), chars.end());
+    };
+    feed({true, kAltKey, 0, kAlt | kNumLock});
+    for (const std::uint16_t key : c.keypad_keys) {
+      feed({true, key, 0, kAlt | kNumLock});
+      feed({false, key, 0, kAlt | kNumLock});
+    }
+    feed({false, kAltKey, c.character, kNumLock});
+    EXPECT_EQ(got, c.chars) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vortelin

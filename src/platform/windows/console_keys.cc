@@ -10,6 +10,7 @@ constexpr std::uint8_t kKeypadFirst = 0x47;   // Home / 7
 constexpr std::uint8_t kKeypadLast = 0x53;    // Del / .
 constexpr std::uint8_t kKeypadStar = 0x37;
 constexpr std::uint8_t k102ndKey = 0x56;      // the extra key of 102-key keyboards
+constexpr std::uint8_t kAltKey = 0x38;
 
 PcKey TypedKey(char16_t character) {
   if (character == 0) return PcKey::None();
@@ -40,7 +41,11 @@ bool IsLetter(const PcKeyRow& row) {
 }  // namespace
 
 PcKey PcKeyFromConsole(const ConsoleKeyEvent& event) {
-  if (!event.key_down) return PcKey::None();
+  // A code typed with Alt on the keypad comes with the release of Alt;
+  // every other release is nothing.
+  if (!event.key_down) {
+    return event.scan_code == kAltKey ? TypedKey(event.character) : PcKey::None();
+  }
   namespace state = console_state;
   const std::uint32_t modifiers = event.control_state;
   const bool alt = (modifiers & (state::kLeftAlt | state::kRightAlt)) != 0;

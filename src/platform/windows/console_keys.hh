@@ -35,7 +35,8 @@ inline constexpr std::uint32_t kEnhanced = 0x0100;
 }  // namespace console_state
 
 // One press of the key (the caller repeats it for the repeat count). A
-// release, and a key the compatible read does not report, give None;
+// release, and a key the compatible read does not report, give None,
+// but for the release of Alt that brings a code typed on the keypad;
 // never a break, which the console reports as a control event.
 PcKey PcKeyFromConsole(const ConsoleKeyEvent& event);
 
