@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/keyboard.hh"
 #include "types/cp437.hh"
 #include "types/pc_keys.hh"
 #include "types/utf8.hh"
@@ -678,10 +679,10 @@ void KeyDecoder::Decode(bool input_paused) {
     if (!item.complete) return;
     const PcKey key = Pick(item.event.row, item.event.mods);
     // Ctrl+C is a key to the BIOS; here it is the interrupt request, as
-    // DOS makes it one, and 13 stands in for it.
+    // DOS makes it one, and the stand-in key takes its place.
     if (key.kind == PcKey::kBreak || key == Char(3)) {
       interrupt_ = true;
-      keys_.push_back(13);
+      keys_.push_back(kStandInKey);
     } else {
       const PcKeyChars chars = CharsOf(key);
       keys_.insert(keys_.end(), chars.begin(), chars.end());
