@@ -148,8 +148,10 @@ class DosVortelin : public ::testing::Test {
 
   // Every case in its folder, one after the other in one DOSBox: the
   // ends of KEYSTUFF and VORTELIN, in turn.
-  DosBoxRun RunInDosBox(const std::vector<MenuCase>& cases) {
+  // `first`: commands before the cases, such as a resident helper.
+  DosBoxRun RunInDosBox(const std::vector<MenuCase>& cases, const std::vector<std::string>& first = {}) {
     std::vector<std::string> commands{"PATH=Z:\\;D:\\;C:\\"};
+    commands.insert(commands.end(), first.begin(), first.end());
     for (std::size_t i = 0; i < cases.size(); ++i) {
       WriteFiles(Folder(i), cases[i]);
       commands.push_back("CD \\C" + std::to_string(i + 1));
@@ -168,8 +170,8 @@ class DosVortelin : public ::testing::Test {
 
   // Each case checked against the host's run of the same keys on the same
   // files.
-  void RunCases(const std::vector<MenuCase>& cases) {
-    const DosBoxRun run = RunInDosBox(cases);
+  void RunCases(const std::vector<MenuCase>& cases, const std::vector<std::string>& first = {}) {
+    const DosBoxRun run = RunInDosBox(cases, first);
     for (std::size_t i = 0; i < cases.size() && !run.exits.empty(); ++i) ExpectAsOnTheHost(i, cases[i], run);
   }
 
@@ -253,6 +255,20 @@ TEST_F(DosVortelin, CtrlCEndsWith150AndKeepsTheOldScript) {
       {"in the window, which stays", {Letter('D'), kCtrlC}, 150, ""},
       {"at a notice", {kCtrlC}, 150, "", false},
   });
+}
+
+// Ctrl+Break pressed while the program waits for a key (BREAKER.COM, as
+// the BIOS takes the press) ends the run with 150 wherever it waits; on
+// the host the keys running out stand for it.
+TEST_F(DosVortelin, CtrlBreakWhileWaitingEndsWith150AndKeepsTheOldScript) {
+  RunCases(
+      {
+          {"at the menu", {}, 150, ""},
+          {"in the window, which stays", {Letter('U')}, 150, ""},
+          {"after a cancel", {Letter('D'), Letter('x')}, 150, ""},
+          {"at a notice", {}, 150, "", true, false},
+      },
+      {"BREAKER"});
 }
 
 }  // namespace
