@@ -5,6 +5,7 @@
 // the 4000 bytes of the text buffer, then the cursor's column and row of
 // page 0 (0040:0050), the exit status (AL of the call) and the video mode
 // (0040:0049). The prefix is the command line, such as E:\EXIT.
+#include "resident.inc"
     .code16
     .section .text.vortelin_dos_start, "ax"
     .globl vortelin_dos_start
@@ -121,21 +122,8 @@ install:
     movw    $.Lsuffix_end - .Lsuffix, %cx
     rep movsb
 
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_int21
-    movw    %es, old_int21 + 2
-    pushw   %cs
-    popw    %es
-    movw    $0x2521, %ax
-    movw    $handler, %dx
-    int     $0x21
-
-    // Keep the PSP and everything up to here, in paragraphs.
-    movw    $install + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    HOOK_VECTOR 0x21, handler, old_int21
+    STAY_RESIDENT install
 
 .Lsuffix:
     .asciz  "0.DMP"

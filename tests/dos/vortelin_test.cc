@@ -89,6 +89,7 @@ struct MenuCase {
   std::string script;
   bool colours = true;
   bool config = true;
+  std::string folder{};  // a folder of this name in the case's folder, VESK.BAT's place included
 };
 
 // Writes the case's files into `folder`.
@@ -99,7 +100,8 @@ void WriteFiles(const std::filesystem::path& folder, const MenuCase& c) {
   };
   if (c.colours) write("VORTELIN.SCR", PatternColours());
   if (c.config) write("VORTELIN.CFG", StandardConfig());
-  write("VESK.BAT", kOldScript);
+  if (!c.folder.empty()) std::filesystem::create_directory(folder / c.folder);
+  if (c.folder != "VESK.BAT") write("VESK.BAT", kOldScript);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -146,8 +148,10 @@ class DosVortelin : public ::testing::Test {
 
   // Every case in its folder, one after the other in one DOSBox: the
   // ends of KEYSTUFF and VORTELIN, in turn.
-  DosBoxRun RunInDosBox(const std::vector<MenuCase>& cases) {
+  // `first`: commands before the cases, such as a resident helper.
+  DosBoxRun RunInDosBox(const std::vector<MenuCase>& cases, const std::vector<std::string>& first = {}) {
     std::vector<std::string> commands{"PATH=Z:\\;D:\\;C:\\"};
+    commands.insert(commands.end(), first.begin(), first.end());
     for (std::size_t i = 0; i < cases.size(); ++i) {
       WriteFiles(Folder(i), cases[i]);
       commands.push_back("CD \\C" + std::to_string(i + 1));
@@ -166,27 +170,45 @@ class DosVortelin : public ::testing::Test {
 
   // Each case checked against the host's run of the same keys on the same
   // files.
-  void RunCases(const std::vector<MenuCase>& cases) {
-    const DosBoxRun run = RunInDosBox(cases);
-    for (std::size_t i = 0; i < cases.size() && !run.exits.empty(); ++i) {
-      const MenuCase& c = cases[i];
-      SCOPED_TRACE(c.name);
-      EXPECT_EQ(run.exits[2 * i].status, 0) << "KEYSTUFF";
-      const ExitDump& end = run.exits[2 * i + 1];
-      EXPECT_EQ(end.status, c.status);
-      const std::string script = ReadFile(Folder(i) / "VESK.BAT");
-      EXPECT_EQ(script, c.script.empty() ? std::string(kOldScript) : c.script);
+  void RunCases(const std::vector<MenuCase>& cases, const std::vector<std::string>& first = {}) {
+    const DosBoxRun run = RunInDosBox(cases, first);
+    for (std::size_t i = 0; i < cases.size() && !run.exits.empty(); ++i) ExpectAsOnTheHost(i, cases[i], run);
+  }
 
-      const HostRun expected(c);
-      EXPECT_EQ(expected.outcome.result.exit_status, c.status);
-      EXPECT_EQ(expected.folder.Read("VESK.BAT"), script);
-      ExpectScreen(expected.outcome.screen, end);
-      // Given back at the start of the last row (24, 0 as the BIOS counts):
-      // one past it, where the key waits park it, DOS's next text is lost.
-      EXPECT_EQ(end.cursor_row, kScreenRows - 1);
-      EXPECT_EQ(end.cursor_column, 0);
-      EXPECT_EQ(end.video_mode, 3);
+  // Case `i` of a run of RunInDosBox against the host's run of it.
+  void ExpectAsOnTheHost(std::size_t i, const MenuCase& c, const DosBoxRun& run) const {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run.exits[2 * i].status, 0) << "KEYSTUFF";
+    const ExitDump& end = run.exits[2 * i + 1];
+    EXPECT_EQ(end.status, c.status);
+    const std::string script = ReadFile(Folder(i) / "VESK.BAT");
+    EXPECT_EQ(script, c.script.empty() ? std::string(kOldScript) : c.script);
+
+    const HostRun expected(c);
+    EXPECT_EQ(expected.outcome.result.exit_status, c.status);
+    EXPECT_EQ(expected.folder.Read("VESK.BAT"), script);
+    ExpectScreen(expected.outcome.screen, end);
+    // Given back at the start of the last row (24, 0 as the BIOS counts):
+    // one past it, where the key waits park it, DOS's next text is lost.
+    EXPECT_EQ(end.cursor_row, kScreenRows - 1);
+    EXPECT_EQ(end.cursor_column, 0);
+    EXPECT_EQ(end.video_mode, 3);
+  }
+
+  // A run that could not write its script: the message on the last row,
+  // below the whole last screen, which has moved up by two rows.
+  static void ExpectMessageBelowTheScreen(const MenuCase& c, const ExitDump& end, std::string_view reason) {
+    EXPECT_EQ(end.status, 1);
+    const HostRun expected(c);
+    ExpectScreen(expected.outcome.screen, end, 1, 2, kScreenRows - 2);
+    EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: " + std::string(reason));
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
+      EXPECT_EQ(end.Character(25, column), ' ') << column;
+      EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
     }
+    EXPECT_EQ(end.cursor_row, 24);
+    EXPECT_EQ(end.cursor_column, 0);
   }
 
   // The case run by the core on the host.
@@ -233,6 +255,20 @@ TEST_F(DosVortelin, CtrlCEndsWith150AndKeepsTheOldScript) {
       {"in the window, which stays", {Letter('D'), kCtrlC}, 150, ""},
       {"at a notice", {kCtrlC}, 150, "", false},
   });
+}
+
+// Ctrl+Break pressed while the program waits for a key (BREAKER.COM, as
+// the BIOS takes the press) ends the run with 150 wherever it waits; on
+// the host the keys running out stand for it.
+TEST_F(DosVortelin, CtrlBreakWhileWaitingEndsWith150AndKeepsTheOldScript) {
+  RunCases(
+      {
+          {"at the menu", {}, 150, ""},
+          {"in the window, which stays", {Letter('U')}, 150, ""},
+          {"after a cancel", {Letter('D'), Letter('x')}, 150, ""},
+          {"at a notice", {}, 150, "", true, false},
+      },
+      {"BREAKER"});
 }
 
 }  // namespace
@@ -295,21 +331,32 @@ TEST_F(DosVortelin, AScriptThatCannotBePutInPlaceLeavesTheOldOneWithStatus1) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.menu.name);
     const ExitDump& end = run.exits[2 * i + 1];
-    EXPECT_EQ(end.status, 1);
     EXPECT_EQ(ReadFile(Folder(i) / "VESK.BAT"), kOldScript);
     EXPECT_EQ(Listing(Folder(i)), c.listing) << "no temporary file left";
 
-    const HostRun expected(c.menu);
-    ExpectScreen(expected.outcome.screen, end, 1, 2, kScreenRows - 2);
-    EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: " + std::string(c.reason));
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
-      EXPECT_EQ(end.Character(25, column), ' ') << column;
-      EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
-    }
-    EXPECT_EQ(end.cursor_row, 24);
-    EXPECT_EQ(end.cursor_column, 0);
+    ExpectMessageBelowTheScreen(c.menu, end, c.reason);
   }
+}
+
+// A folder named VESK.BAT is kept, with the reason the other systems give;
+// one in the way of the temporary file is stepped over, as a file that an
+// earlier run left there is.
+TEST_F(DosVortelin, FoldersWhereTheScriptOrItsTemporaryFileWouldGo) {
+  const std::vector<MenuCase> cases{
+      {"a folder named VESK.BAT", Letters("DZ"), 1, "", true, true, "VESK.BAT"},
+      {"a folder named VESK.$$$", Letters("DZ"), 0, Script({expected_scripts::kDownloadZmodem}), true, true,
+       "VESK.$$$"},
+  };
+  const DosBoxRun run = RunInDosBox(cases);
+  if (run.exits.empty()) return;
+  {
+    SCOPED_TRACE(cases[0].name);
+    ExpectMessageBelowTheScreen(cases[0], run.exits[1], "Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(Folder(0) / "VESK.BAT"));
+    EXPECT_EQ(Listing(Folder(0)), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
+  }
+  ExpectAsOnTheHost(1, cases[1], run);
+  EXPECT_TRUE(std::filesystem::is_directory(Folder(1) / "VESK.$$$"));
 }
 
 // examples/VMENU.BAT, one whole round: E writes a script whose editor is a

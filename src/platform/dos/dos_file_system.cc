@@ -59,17 +59,19 @@ FileError DosOutputFile::Open(std::string_view target) {
   held_ = 0;
   written_ = 0;
   target_ = DosName(target);
-  // A read-only target is kept: DOS would refuse to delete it only after
-  // the new script had been written.
+  // A read-only target or a folder is kept: DOS would refuse to delete it
+  // only after the new script had been written.
   const DosResult<std::uint16_t> attributes = GetAttributes(target_);
-  if (attributes.ok() && (attributes.value & (kReadOnly | kDirectory)) != 0) {
-    return Failed(DosError::kAccessDenied);
-  }
+  if (attributes.ok() && (attributes.value & kDirectory) != 0) return Failed(DosError::kIsDirectory);
+  if (attributes.ok() && (attributes.value & kReadOnly) != 0) return Failed(DosError::kAccessDenied);
   DosResult<FileHandle> created;
   for (int attempt = 0; attempt < 10; ++attempt) {
     temporary_ = TemporaryName(target, attempt);
     created = CreateNew(temporary_);
-    if (created.error != DosError::kFileExists) break;
+    if (created.ok()) break;
+    // A name taken by a folder fails with another error than one taken by
+    // a file: either way, the next name.
+    if (created.error != DosError::kFileExists && !GetAttributes(temporary_).ok()) break;
   }
   if (!created.ok()) return {static_cast<int>(created.error), true};
   handle_ = created.value;

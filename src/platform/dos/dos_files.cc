@@ -51,6 +51,7 @@ constexpr ErrorName kErrorNames[] = {
     {80, "File exists"},
     {82, "Cannot make directory entry"},
     {83, "Disk error"},  // failed by the INT 24h handler: a drive not ready, a bad sector
+    {static_cast<std::uint16_t>(DosError::kIsDirectory), "Is a directory"},
 };
 
 }  // namespace

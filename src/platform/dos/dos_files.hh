@@ -18,6 +18,8 @@ enum class DosError : std::uint16_t {
   kWriteProtected = 19,
   kDiskFull = 39,  // also what a short write means
   kFileExists = 80,
+  // Not DOS's, which calls it access denied: a folder where a file goes.
+  kIsDirectory = 0x100,
 };
 
 // The words for `error` in a message: DOS's own names, and the words the
