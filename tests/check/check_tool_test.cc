@@ -78,8 +78,8 @@ TEST(CheckTool, WarnsAboutWhatIsNotReadAsMeant) {
        Replaced("DOWN", ConfigLine("DOWN", "C:\\" + std::string(24, 'd') + "XYZ")),
        Warning("4:56", "the DOWN value is cut after 27 characters: vortelin uses \"C:\\" +
                            std::string(24, 'd') + "\" and drops \"XYZ\"")},
-      {"lower-case keyword", Replaced("", ConfigLine("spec", "other")),
-       Warning("9:1", "\"spec\" is not read as the SPEC keyword, which must stand in upper case in "
+      {"lower-case keyword", Replaced("", ConfigLine("list", "other")),
+       Warning("9:1", "\"list\" is not read as the LIST keyword, which must stand in upper case in "
                       "columns 1-4: this line is ignored")},
       {"keyword after a tab", Replaced("", "\tSPEC" + std::string(20, ' ') + "other\r\n"),
        Warning("9:9", "\"SPEC\" is not read as the SPEC keyword, which must stand in upper case in "
