@@ -22,6 +22,8 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os")
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os")
 
 find_program(VORTELIN_DOS_LD NAMES ld.bfd ld REQUIRED)
+# GNU's, whose mnemonics tools/check-386 knows.
+find_program(VORTELIN_DOS_OBJDUMP NAMES objdump REQUIRED)
 # The linker script is given per program (target property LINK_DEPENDS and
 # the -T in its link options); ld makes the flat binary itself.
 set(CMAKE_CXX_LINK_EXECUTABLE

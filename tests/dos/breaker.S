@@ -10,11 +10,6 @@
 vortelin_dos_start:
     jmp     install
 
-old_int16:      .long 0
-old_int21:      .long 0
-found_int1b:    .long 0
-pressed:        .byte 1
-
 dos_handler:
     cmpw    $0x251B, %ax
     jne     1f
@@ -56,9 +51,15 @@ back:
 chain:
     ljmp    *%cs:old_int16
 
-// Not kept resident: everything from here on.
 install:
     GET_VECTOR 0x1B, found_int1b
     HOOK_VECTOR 0x16, handler, old_int16
     HOOK_VECTOR 0x21, dos_handler, old_int21
-    STAY_RESIDENT install
+    // The data lie after all the code, so this part stays resident too.
+    STAY_RESIDENT __vortelin_bss_end
+
+    .data
+old_int16:      .long 0
+old_int21:      .long 0
+found_int1b:    .long 0
+pressed:        .byte 1

@@ -12,16 +12,6 @@
 vortelin_dos_start:
     jmp     install
 
-old_int21:      .long 0
-saved_ss:       .word 0
-saved_sp:       .word 0
-digit_at:       .word 0
-dumps:          .byte 0
-trailer:        .byte 0, 0, 0, 0
-name:           .space 80
-                .space 512
-stack_top:
-
 handler:
     cmpb    $0x4C, %ah
     jne     chain
@@ -99,7 +89,6 @@ done:
     sti
     jmp     chain
 
-// Not kept resident: everything from here on.
 install:
     movw    $0x81, %si
     movw    $name, %di
@@ -123,8 +112,21 @@ install:
     rep movsb
 
     HOOK_VECTOR 0x21, handler, old_int21
-    STAY_RESIDENT install
+    // The data lie after all the code, so this part stays resident too.
+    STAY_RESIDENT __vortelin_bss_end
 
+    .section .rodata
 .Lsuffix:
     .asciz  "0.DMP"
 .Lsuffix_end:
+
+    .data
+old_int21:      .long 0
+saved_ss:       .word 0
+saved_sp:       .word 0
+digit_at:       .word 0
+dumps:          .byte 0
+trailer:        .byte 0, 0, 0, 0
+name:           .space 80
+                .space 512
+stack_top:

@@ -26,5 +26,7 @@ vortelin_dos_start:
     int     $0x21
     movb    $255, %al
     jmp     .Lexit
+
+    .section .rodata.vortelin_dos_start, "a"
 .Lno_memory_text:
     .ascii  "Not enough memory\r\n$"
