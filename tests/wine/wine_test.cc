@@ -177,6 +177,48 @@ TEST_F(WineTest, ReadOnlyScriptIsKept) {
   EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
 }
 
+// What Windows sees of `name` in `folder`, as attrib shows it: the letters
+// of its hidden, system and read-only attributes, in that order.
+std::string AttribLetters(const std::filesystem::path& folder, const std::string& name) {
+  const Captured shown = RunInFolder(UnderWine({"cmd", "/c", "attrib", name}), folder);
+  // The flags come before the full name, which starts with a drive letter.
+  const std::size_t drive = shown.out.find(":\\");
+  if (shown.status != 0 || drive == std::string::npos || drive == 0) return "<" + shown.out + ">";
+  const std::string flags = shown.out.substr(0, drive - 1);
+  std::string letters;
+  for (const char letter : {'H', 'S', 'R'}) {
+    if (flags.find(letter) != std::string::npos) letters += letter;
+  }
+  return letters;
+}
+
+// attrib +h, or +h and +s, as a user tucks a script away: the new script
+// takes its place and keeps them. A plain script stays plain, though the
+// temporary file's dot name is hidden to Wine.
+TEST_F(WineTest, HiddenAndSystemAttributesAreKept) {
+  struct Case {
+    std::vector<std::string> set;
+    std::string letters;
+  };
+  for (const auto& [set, letters] : {Case{{}, ""}, Case{{"+h"}, "H"}, Case{{"+h", "+s"}, "HS"}}) {
+    SCOPED_TRACE("attributes \"" + letters + "\"");
+    std::filesystem::remove(dir_.path() / "VESK.BAT");
+    dir_.Write("VESK.BAT", kEarlierScript);
+    // One at a time: Wine's attrib takes only the last of several.
+    for (const std::string& flag : set) {
+      ASSERT_EQ(
+          RunInFolder(UnderWine({"cmd", "/c", "attrib", flag, "VESK.BAT"}), dir_.path()).status, 0);
+    }
+    ASSERT_EQ(AttribLetters(dir_.path(), "VESK.BAT"), letters) << "Wine keeps them for the file";
+    PtySession& session = StartUnderWine();
+    session.Type("Q");
+    EXPECT_EQ(session.WaitExit(kWineLimit), 0);
+    EXPECT_EQ(WrittenScript(), Script({}));
+    EXPECT_EQ(AttribLetters(dir_.path(), "VESK.BAT"), letters);
+    EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR") << "no temporary file left";
+  }
+}
+
 // The console of 25 rows has no row below the screen: the message gets
 // one, under the protocol window's bottom row rather than over it.
 TEST_F(WineTest, MessageComesBelowTheLastRow) {

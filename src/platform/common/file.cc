@@ -57,7 +57,7 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
   // that a planted link is never followed.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = TemporaryName(name);
-    const int fd = CreateExclusive(directory, temporary, replaced.permissions);
+    const int fd = CreateExclusive(directory, temporary, replaced.kept);
     const int error = errno;
     if (fd >= 0) {
       fd_ = FileDescriptor(fd);

@@ -134,7 +134,8 @@ class HostInputFile {
 };
 
 // Output goes to a temporary file beside the target, created exclusively
-// with the target's permission bits; Commit() puts it on disk and renames
+// with what the target keeps (its permission bits; on Windows its hidden
+// and system attributes); Commit() puts it on disk and renames
 // it over the target. Until then, and when anything fails, the target keeps
 // what it held. A file not committed is removed. A target the user may not
 // write is kept: Open() fails. When the folder refuses the temporary file

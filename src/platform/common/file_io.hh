@@ -19,9 +19,10 @@ class Directory;
 struct ReplacedFile {
   // A regular file (a link is replaced itself, so it never counts).
   bool regular = false;
-  // Its permission bits, which the replacement takes; -1 for a new file,
-  // which gets the usual mode less the umask.
-  int permissions = -1;
+  // What the replacement takes of it: its permission bits on POSIX, its
+  // hidden and system attributes on Windows. -1 for a new file, which gets
+  // what any new file gets (on POSIX the usual mode less the umask).
+  int kept = -1;
   // 0, or why the user may not write it: such a file stays as it is.
   int write_error = 0;
 };
@@ -36,9 +37,9 @@ int SyncFile(int fd);
 // Per platform: what of `name` a replacement keeps.
 ReplacedFile InspectReplaced(const Directory& directory, const std::string& name);
 // Per platform: creates `name` for writing, failing if anything (a link
-// included) is already there, with `permissions` as ReplacedFile has them;
-// the descriptor, or -1 with errno set.
-int CreateExclusive(const Directory& directory, const std::string& name, int permissions);
+// included) is already there, with `kept` as ReplacedFile has it; the
+// descriptor, or -1 with errno set.
+int CreateExclusive(const Directory& directory, const std::string& name, int kept);
 // Per platform: opens the regular file `name`, never through a link, for
 // writing over it, and empties it; the descriptor, or -1 with errno set.
 int OpenInPlace(const Directory& directory, const std::string& name);

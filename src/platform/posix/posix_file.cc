@@ -152,14 +152,14 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
     return replaced;
   }
   replaced.regular = true;
-  replaced.permissions = static_cast<int>(status.st_mode & 0777);
+  replaced.kept = static_cast<int>(status.st_mode & 0777);
   // As access(2): what the user may do, whatever the program's own rights.
   if (::faccessat(directory.fd(), name.c_str(), W_OK, 0) != 0) replaced.write_error = errno;
   return replaced;
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name, int permissions) {
-  const auto mode = static_cast<mode_t>(permissions < 0 ? 0666 : permissions);
+int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
+  const auto mode = static_cast<mode_t>(kept < 0 ? 0666 : kept);
   // A fatal signal before the rename would leave the file behind, so it is
   // named for removal by one; held off until then, as a signal that comes
   // while the open creates the file is taken only after it.
@@ -174,7 +174,7 @@ int CreateExclusive(const Directory& directory, const std::string& name, int per
   if (held) ::sigprocmask(SIG_SETMASK, &before, nullptr);
   // The umask is for new files: a replacement takes the old bits whole.
   // Not where the file system keeps no modes (FAT): the file is still good.
-  if (fd >= 0 && permissions >= 0) static_cast<void>(::fchmod(fd, mode));
+  if (fd >= 0 && kept >= 0) static_cast<void>(::fchmod(fd, mode));
   errno = error;
   return fd;
 }

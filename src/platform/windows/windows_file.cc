@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/common/file.hh"
@@ -46,7 +47,7 @@ int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 namespace {
 
 // The errno value the C runtime would give for a failure of the Windows
-// API, for the failures a rename can have.
+// API, for the failures a create or a rename can have.
 int ErrnoFromWindows(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -134,9 +135,12 @@ int HostInputFile::Refill() {
   return kError;
 }
 
-// Windows has no POSIX modes to keep. A read-only file stays as it is, as
-// DOS keeps it: Windows itself would refuse the rename over it, but Wine
-// replaces it and drops the attribute.
+// What a replacement keeps of the file it replaces; read-only is not kept
+// but refused.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// A read-only file stays as it is, as DOS keeps it: Windows itself would
+// refuse the rename over it, but Wine replaces it and drops the attribute.
 ReplacedFile InspectReplaced(const Directory& directory, const std::string& name) {
   ReplacedFile replaced;
   const DWORD attributes = ::GetFileAttributesW(PathOf(directory.path(), name).c_str());
@@ -145,18 +149,44 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
     return replaced;
   }
   replaced.regular = true;
+  replaced.kept = static_cast<int>(attributes & kKeptAttributes);
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) replaced.write_error = EACCES;
   return replaced;
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name, int) {
-  return ::_wopen(PathOf(directory.path(), name).c_str(),
-                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+// Made with the kept attributes, so that the script renamed into place has
+// them from its first moment on.
+int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
+  const DWORD attributes = kept > 0 ? static_cast<DWORD>(kept) & kKeptAttributes : 0;
+  const HANDLE handle = ::CreateFileW(
+      PathOf(directory.path(), name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, CREATE_NEW, attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = ErrnoFromWindows(::GetLastError());
+    return -1;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    const int error = errno;
+    ::CloseHandle(handle);
+    errno = error;
+  }
+  return fd;
 }
 
+// Opened as it is and emptied after: Windows refuses to truncate a hidden
+// or system file on opening unless the open names those attributes, and
+// emptying the open file keeps every attribute as it was.
 int OpenInPlace(const Directory& directory, const std::string& name) {
-  return ::_wopen(PathOf(directory.path(), name).c_str(),
-                  _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+  const int fd =
+      ::_wopen(PathOf(directory.path(), name).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return -1;
+  if (const int error = ::_chsize_s(fd, 0); error != 0) {
+    ::_close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
