@@ -15,8 +15,6 @@
 namespace vortelin::testing {
 namespace {
 
-constexpr std::size_t kDumpSize = ExitDump::kRows * ExitDump::kColumns * 2 + 4;
-
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -35,18 +33,6 @@ bool SetImmutable(const std::filesystem::path& path, bool immutable) {
   }
   ::close(fd);
   return done;
-}
-
-ExitDump ParseDump(const std::string& bytes) {
-  if (bytes.size() != kDumpSize) throw std::runtime_error("an exit dump of " + std::to_string(bytes.size()) + " bytes");
-  ExitDump dump;
-  std::copy_n(bytes.begin(), dump.buffer.size(), dump.buffer.begin());
-  const auto trailer = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[dump.buffer.size() + i]); };
-  dump.cursor_column = trailer(0);
-  dump.cursor_row = trailer(1);
-  dump.status = trailer(2);
-  dump.video_mode = trailer(3);
-  return dump;
 }
 
 // Headless and silent; as fast as the host allows.
@@ -69,13 +55,6 @@ mpu401=none
 )";
 
 }  // namespace
-
-std::string ExitDump::Text(int row) const {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(Character(row, column));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 std::string KeyStuffCommand(const std::vector<BiosKeystroke>& keys) {
   std::string command = "KEYSTUFF";
@@ -127,7 +106,7 @@ DosBoxRun DosBoxSession::Run(const std::vector<std::string>& commands, std::chro
     const char digit = static_cast<char>(n <= 9 ? '0' + n : 'A' + n - 10);
     const auto dump = work_.path() / "e" / (std::string("EXIT") + digit + ".DMP");
     if (!std::filesystem::exists(dump)) break;
-    run.exits.push_back(ParseDump(ReadFile(dump)));
+    run.exits.push_back(ExitDump::Parse(ReadFile(dump)));
     std::filesystem::remove(dump);
   }
   return run;

@@ -4,7 +4,6 @@
 // PATH), and the screen as each program ended, dumped by EXITDUMP.COM
 // onto E:.
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,35 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/exit_dump.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin::testing {
-
-// A keystroke as the BIOS keeps it: scan code in the high byte, character
-// in the low one (0x1E61 is a, 0x4400 F10, 0x2E03 Ctrl+C, 0 Ctrl+Break).
-using BiosKeystroke = std::uint16_t;
-
-// What the text screen held as a program ended.
-struct ExitDump {
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-  std::array<std::uint8_t, kRows * kColumns * 2> buffer{};  // character, attribute, row by row
-  int cursor_row = 0;     // from 0; 25 is one past the last row
-  int cursor_column = 0;  // from 0
-  int status = 0;         // AL of the AH=4Ch call: the ERRORLEVEL
-  int video_mode = 0;
-
-  // Rows and columns from 1.
-  std::uint8_t Character(int row, int column) const { return buffer[Index(row, column)]; }
-  std::uint8_t Attribute(int row, int column) const { return buffer[Index(row, column) + 1]; }
-  // The row's characters, trailing spaces dropped.
-  std::string Text(int row) const;
-
- private:
-  static std::size_t Index(int row, int column) {
-    return static_cast<std::size_t>(((row - 1) * kColumns + column - 1) * 2);
-  }
-};
 
 struct DosBoxRun {
   bool finished = false;       // DOSBox ended by itself within the limit

@@ -44,6 +44,9 @@ dump:
 1:
     movw    digit_at, %bx
     movb    %al, (%bx)
+    // Told to the emulator's debug console too (QEMU's port E9h), so that
+    // a test can follow the ends while the machine runs.
+    outb    %al, $0xE9
 
     movw    $0x40, %ax
     movw    %ax, %es

@@ -7,19 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/hex_digit.hh"
 #include "platform/dos/bios_keyboard.hh"
 #include "platform/dos/dos_process.hh"
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 extern "C" int DosMain() {
   const std::string_view tail = vortelin::dos::CommandTail();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/dosbox_session.hh"
+#include "dos/menu_cases.hh"
 #include "support/config_lines.hh"
 #include "support/expected_scripts.hh"
 #include "support/scripted.hh"
@@ -23,122 +24,6 @@
 
 namespace vortelin::testing {
 namespace {
-
-// A letter as the BIOS stores it, with the scan code of its key.
-BiosKeystroke Letter(char c) {
-  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr int kFirstScan[] = {0x10, 0x1E, 0x2C};
-  const char lower = static_cast<char>(c | 0x20);
-  for (int row = 0; row < 3; ++row) {
-    const std::size_t at = kRows[row].find(lower);
-    if (at != std::string_view::npos) {
-      return static_cast<BiosKeystroke>((kFirstScan[row] + static_cast<int>(at)) << 8 | static_cast<std::uint8_t>(c));
-    }
-  }
-  throw std::invalid_argument("not a letter");
-}
-
-std::vector<BiosKeystroke> Letters(std::string_view typed) {
-  std::vector<BiosKeystroke> keys;
-  for (const char c : typed) keys.push_back(Letter(c));
-  return keys;
-}
-
-constexpr BiosKeystroke kEscape = 0x011B;
-constexpr BiosKeystroke kF10 = 0x4400;
-constexpr BiosKeystroke kDelete = 0x5300;
-constexpr BiosKeystroke kPageDown = 0x5100;
-constexpr BiosKeystroke kShiftF1 = 0x5400;
-constexpr BiosKeystroke kShiftF2 = 0x5500;
-constexpr BiosKeystroke kCtrlC = 0x2E03;
-constexpr BiosKeystroke kCtrlBreak = 0x0000;
-
-// The keystrokes as the core's key stream: a character, or 0 and the
-// scan code; Ctrl+C an interrupt request.
-std::vector<Key> KeyStream(const std::vector<BiosKeystroke>& keys) {
-  std::vector<Key> stream;
-  for (const BiosKeystroke key : keys) {
-    const auto character = static_cast<std::uint8_t>(key);
-    const auto scan_code = static_cast<std::uint8_t>(key >> 8);
-    if (key == kCtrlBreak) continue;  // stuffed, not pressed: no INT 1Bh
-    if (character == 3) {
-      stream.push_back(Key::Interrupt());
-    } else if (character == 0) {
-      stream.push_back(Key::Scan(scan_code));
-    } else {
-      stream.push_back(Key::Char(character));
-    }
-  }
-  return stream;
-}
-
-// A colour map in which the cells differ, blink and bright colours too.
-std::string PatternColours() {
-  std::string bytes(2000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37 + 11) % 256);
-  return bytes;
-}
-
-constexpr std::string_view kOldScript = "ECHO OFF\r\nREM an earlier run's script, longer than any new one\r\n";
-
-struct MenuCase {
-  std::string name;
-  std::vector<BiosKeystroke> keys;
-  int status = 0;
-  // VESK.BAT as the POSIX tests expect it; empty: as it was before.
-  std::string script;
-  bool colours = true;
-  bool config = true;
-  std::string folder{};  // a folder of this name in the case's folder, VESK.BAT's place included
-};
-
-// Writes the case's files into `folder`.
-void WriteFiles(const std::filesystem::path& folder, const MenuCase& c) {
-  std::filesystem::create_directories(folder);
-  const auto write = [&](const char* name, std::string_view bytes) {
-    std::ofstream(folder / name, std::ios::binary) << bytes;
-  };
-  if (c.colours) write("VORTELIN.SCR", PatternColours());
-  if (c.config) write("VORTELIN.CFG", StandardConfig());
-  if (!c.folder.empty()) std::filesystem::create_directory(folder / c.folder);
-  if (c.folder != "VESK.BAT") write("VESK.BAT", kOldScript);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string Listing(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  std::string listing;
-  for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
-  return listing;
-}
-
-// Cell by cell, at most ten differences told.
-// The dump's rows `first` to `last` against the expected screen's rows
-// `offset` further down.
-void ExpectScreen(const TextScreen& expected, const ExitDump& dump, int first = 1, int offset = 0,
-                  int last = kScreenRows) {
-  int wrong = 0;
-  for (int row = first; row <= last; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const ScreenCell& cell = expected.At(row + offset, column);
-      const std::uint8_t character = dump.Character(row, column);
-      const std::uint8_t attribute = dump.Attribute(row, column);
-      if (character == cell.character && attribute == cell.attribute.value) continue;
-      if (++wrong <= 10) {
-        ADD_FAILURE() << "row " << row << ", column " << column << ": " << +character << " in " << std::hex
-                      << +attribute << ", expected " << std::dec << +cell.character << " in " << std::hex
-                      << +cell.attribute.value << std::dec << "\n  row: " << dump.Text(row);
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-}
 
 class DosVortelin : public ::testing::Test {
  protected:
@@ -179,73 +64,21 @@ class DosVortelin : public ::testing::Test {
   void ExpectAsOnTheHost(std::size_t i, const MenuCase& c, const DosBoxRun& run) const {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run.exits[2 * i].status, 0) << "KEYSTUFF";
-    const ExitDump& end = run.exits[2 * i + 1];
-    EXPECT_EQ(end.status, c.status);
-    const std::string script = ReadFile(Folder(i) / "VESK.BAT");
-    EXPECT_EQ(script, c.script.empty() ? std::string(kOldScript) : c.script);
-
-    const HostRun expected(c);
-    EXPECT_EQ(expected.outcome.result.exit_status, c.status);
-    EXPECT_EQ(expected.folder.Read("VESK.BAT"), script);
-    ExpectScreen(expected.outcome.screen, end);
-    // Given back at the start of the last row (24, 0 as the BIOS counts):
-    // one past it, where the key waits park it, DOS's next text is lost.
-    EXPECT_EQ(end.cursor_row, kScreenRows - 1);
-    EXPECT_EQ(end.cursor_column, 0);
-    EXPECT_EQ(end.video_mode, 3);
+    ExpectEndAsOnTheHost(c, run.exits[2 * i + 1], ReadFile(Folder(i) / "VESK.BAT"));
   }
-
-  // A run that could not write its script: the message on the last row,
-  // below the whole last screen, which has moved up by two rows.
-  static void ExpectMessageBelowTheScreen(const MenuCase& c, const ExitDump& end, std::string_view reason) {
-    EXPECT_EQ(end.status, 1);
-    const HostRun expected(c);
-    ExpectScreen(expected.outcome.screen, end, 1, 2, kScreenRows - 2);
-    EXPECT_EQ(end.Text(24), "vortelin: cannot write VESK.BAT: " + std::string(reason));
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      EXPECT_EQ(end.Attribute(24, column), 0x07) << column;
-      EXPECT_EQ(end.Character(25, column), ' ') << column;
-      EXPECT_EQ(end.Attribute(25, column), 0x07) << column;
-    }
-    EXPECT_EQ(end.cursor_row, 24);
-    EXPECT_EQ(end.cursor_column, 0);
-  }
-
-  // The case run by the core on the host.
-  struct HostRun {
-    explicit HostRun(const MenuCase& c) {
-      WriteFiles(folder.path(), c);
-      outcome = RunWith(folder, KeyStream(c.keys));
-    }
-    TempDir folder;
-    Outcome outcome;
-  };
 };
 
 using testing::Script;
 
-TEST_F(DosVortelin, EveryActionAndProtocolWritesItsScript) {
-  std::vector<MenuCase> cases;
-  for (const auto& [typed, script] : expected_scripts::kActions) cases.push_back({std::string(typed), Letters(typed), 0, script});
-  RunCases(cases);
-}
+TEST_F(DosVortelin, EveryActionAndProtocolWritesItsScript) { RunCases(ActionCases()); }
 
 // Keys without a character act by their scan codes; the window cancelled
 // leaves its band erased; both notices, which any key ends.
 TEST_F(DosVortelin, KeysWithoutACharacterCancelsAndNotices) {
-  RunCases({
-      {"F10 downloads", {kF10, Letter('z')}, 0, Script({expected_scripts::kDownloadZmodem})},
-      {"Delete is Special", {kDelete}, 0, Script({"special"})},
-      {"Page Down quits", {kPageDown}, 0, Script({})},
-      {"Shift+F1 tags", {kShiftF1}, 0, Script(expected_scripts::kTagLines)},
-      {"Shift+F2 uploads", {kShiftF2, Letter('Y')}, 0, Script({expected_scripts::kUploadYmodem})},
-      {"Escape cancels the window", {Letter('U'), kEscape, Letter('q')}, 0, Script({})},
-      {"Page Down in the window cancels, then quits", {Letter('d'), kPageDown}, 0, Script({})},
-      {"Ctrl+Break's 0000h in the window delivers nothing", {Letter('D'), kCtrlBreak, Letter('Z')}, 0,
-       Script({expected_scripts::kDownloadZmodem})},
-      {"no colour file", {Letter('x')}, 0, std::string(testing::kNoticeScript), false},
-      {"no configuration", {kF10}, 0, std::string(testing::kNoticeScript), true, false},
-  });
+  std::vector<MenuCase> cases = KeyCases();
+  cases.push_back({"Ctrl+Break's 0000h in the window delivers nothing", {Letter('D'), kCtrlBreak, Letter('Z')}, 0,
+                   Script({expected_scripts::kDownloadZmodem})});
+  RunCases(cases);
 }
 
 // Ctrl+C ends the run with 150 wherever it waits; VESK.BAT stays as it was.
@@ -379,7 +212,8 @@ TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
   EXPECT_EQ(run.exits[1].status, 0) << "the menu, E";
   EXPECT_EQ(run.exits[2].status, 0) << "KEYSTUFF, run by VESK.BAT";
   EXPECT_EQ(run.exits[3].status, 150) << "the menu again, Ctrl+C";
-  EXPECT_NE(run.exits[3].Text(11).find("Editor"), std::string::npos) << "the menu shown";
+  // The menu shown, moved up by the row left for the prompt.
+  EXPECT_NE(run.exits[3].Text(10).find("Editor"), std::string::npos) << "the menu shown";
   EXPECT_EQ(ReadFile(folder / "VESK.BAT"), "ECHO OFF\r\nCLS\r\nKEYSTUFF\r\nC:\r\nCD\\LOOP\r\n");
   // DOS echoes the batch's lines: the prompt, then the command.
   std::string rows;

@@ -31,9 +31,4 @@ void DosDisplay::OpenRowBelow() {
   SetCursor(video_, kTextRows - 1, 0);
 }
 
-void DosDisplay::GiveBackCursor() {
-  TakeScreen();
-  SetCursor(video_, kTextRows - 1, 0);
-}
-
 }  // namespace vortelin::dos

@@ -20,12 +20,6 @@ class DosDisplay final : public Display {
   // the whole screen (its line end scrolls by one row more).
   void OpenRowBelow();
 
-  // At the end of the run, the screen left as it is: the cursor from one
-  // past the last row, where the BIOS drops what DOS writes next (DOSBox)
-  // or writes it off the screen, to the start of the last row, whose first
-  // columns hold no text in any screen of the run.
-  void GiveBackCursor();
-
   // Whether a frame has been shown, and the video state it was shown in.
   bool shown() const { return shown_; }
   const VideoState& video() const { return video_; }

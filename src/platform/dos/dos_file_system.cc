@@ -56,6 +56,7 @@ void DosInputFile::Close() {
 
 FileError DosOutputFile::Open(std::string_view target) {
   error_ = {};
+  kept_attributes_ = 0;
   held_ = 0;
   written_ = 0;
   target_ = DosName(target);
@@ -64,6 +65,7 @@ FileError DosOutputFile::Open(std::string_view target) {
   const DosResult<std::uint16_t> attributes = GetAttributes(target_);
   if (attributes.ok() && (attributes.value & kDirectory) != 0) return Failed(DosError::kIsDirectory);
   if (attributes.ok() && (attributes.value & kReadOnly) != 0) return Failed(DosError::kAccessDenied);
+  kept_attributes_ = attributes.ok() ? attributes.value & (kHidden | kSystem) : 0;
   DosResult<FileHandle> created;
   for (int attempt = 0; attempt < 10; ++attempt) {
     temporary_ = TemporaryName(target, attempt);
@@ -73,7 +75,12 @@ FileError DosOutputFile::Open(std::string_view target) {
     // a file: either way, the next name.
     if (created.error != DosError::kFileExists && !GetAttributes(temporary_).ok()) break;
   }
-  if (!created.ok()) return {static_cast<int>(created.error), true};
+  if (!created.ok()) {
+    // FreeDOS says "too many open files" when the folder has no free
+    // entry left, as a full root directory; a handle to spare tells.
+    const bool folder_full = created.error == DosError::kTooManyOpenFiles && HandleToSpare();
+    return {static_cast<int>(folder_full ? DosError::kDiskFull : created.error), true};
+  }
   handle_ = created.value;
   open_ = true;
   return {};
@@ -129,7 +136,13 @@ FileError DosOutputFile::Commit() {
     }
   }
   if (!error.failed()) error = Failed(Rename(temporary_, target_));
-  if (error.failed()) Delete(temporary_);
+  if (error.failed()) {
+    Delete(temporary_);
+  } else if (kept_attributes_ != 0) {
+    // The script is in place whatever this answers: a script that shows
+    // in a listing is no reason to fail the run.
+    SetAttributes(target_, kept_attributes_ | kArchive);
+  }
   return error;
 }
 

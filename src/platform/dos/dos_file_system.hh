@@ -3,7 +3,8 @@
 // given (DOS itself makes them upper case), through small fixed buffers.
 // A replacement is written to a new temporary file, committed, and put in
 // the target's place by deleting the target and renaming: DOS renames
-// over nothing.
+// over nothing. The target's hidden and system attributes go to the new
+// file, as the other systems keep the old file's mode.
 
 #include <cstdint>
 #include <span>
@@ -56,6 +57,7 @@ class DosOutputFile final : public OutputFile {
   FileError error_;
   std::uint16_t held_ = 0;
   std::uint32_t written_ = 0;  // what DOS took, all told
+  std::uint16_t kept_attributes_ = 0;  // the target's hidden and system bits
   std::uint8_t buffer_[kFileBufferSize] = {};
 };
 

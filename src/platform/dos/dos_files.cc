@@ -1,5 +1,6 @@
 #include "platform/dos/dos_files.hh"
 
+#include "platform/dos/interrupt_vectors.hh"
 #include "platform/dos/real_mode.hh"
 
 namespace vortelin::dos {
@@ -7,13 +8,56 @@ namespace {
 
 constexpr std::uint16_t kInvalidFunction = 1;
 
+// The driver's error codes that the critical-error handler passes on.
+constexpr std::uint8_t kDriverWriteProtected = 0x00;
+constexpr std::uint8_t kDriverNotReady = 0x02;
+
+// INT 21h AH=59h: the extended error of the last call that failed. It
+// changes DS and ES, which the compiler's code needs, and BP.
+DosError ExtendedError() {
+  std::uint16_t ax = 0x5900;
+  std::uint16_t bx = 0;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "pushl %%ebp\n\t"
+      "int $0x21\n\t"
+      "popl %%ebp\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+a"(ax), "+b"(bx)
+      :
+      : "cx", "dx", "si", "di", "memory", "cc");
+  return static_cast<DosError>(ax);
+}
+
+// What a failed call's code in AX means. After a critical error that was
+// answered "fail", DOS gives a code of its own choosing (FreeDOS: access
+// denied for a write-protected disk, too many open files for a drive
+// without a disk), so the fault the driver reported comes first, then
+// DOS's extended error, then AX.
+DosError Refined(DosError returned, std::uint8_t critical) {
+  if (critical == kDriverWriteProtected + 1) return DosError::kWriteProtected;
+  if (critical == kDriverNotReady + 1) return DosError::kNotReady;
+  const DosError extended = ExtendedError();
+  return extended != DosError::kNone ? extended : returned;
+}
+
+// Every file call of INT 21h goes through here; once, not inlined.
+[[gnu::noinline]] Registers DosCall(Registers r) {
+  InterruptVectors::TakeCriticalError();
+  r = Interrupt<0x21>(r);
+  if (r.carry()) r.ax = static_cast<std::uint16_t>(Refined(static_cast<DosError>(r.ax), InterruptVectors::TakeCriticalError()));
+  return r;
+}
+
 DosError ErrorOf(const Registers& r) {
   return r.carry() ? static_cast<DosError>(r.ax) : DosError::kNone;
 }
 
 // A call of INT 21h whose answer in AX is the value on success.
 DosResult<std::uint16_t> Call(Registers r) {
-  r = Interrupt<0x21>(r);
+  r = DosCall(r);
   return {r.ax, ErrorOf(r)};
 }
 
@@ -38,13 +82,13 @@ constexpr ErrorName kErrorNames[] = {
     {6, "Invalid handle"},
     {8, "Insufficient memory"},
     {15, "Invalid drive"},
-    {19, "Write-protected disk"},
-    {21, "Drive not ready"},
+    {19, "Read-only file system"},  // a write-protected disk, as POSIX says it
+    {21, "No medium found"},  // a drive not ready: most often no disk in it
     {25, "Seek error"},
     {27, "Sector not found"},
     {29, "Write fault"},
     {30, "Read fault"},
-    {31, "General failure"},
+    {31, "Input/output error"},  // a general failure: what the driver could not name
     {32, "Sharing violation"},
     {33, "Lock violation"},
     {39, "No space left on device"},
@@ -87,13 +131,19 @@ DosResult<std::uint16_t> Write(FileHandle file, const void* bytes, std::uint16_t
 }
 
 DosResult<bool> IsDevice(FileHandle file) {
-  const Registers r = Interrupt<0x21>({.ax = 0x4400, .bx = file.value});
+  const Registers r = DosCall({.ax = 0x4400, .bx = file.value});
   return {(r.dx & kDeviceBit) != 0, ErrorOf(r)};
 }
 
 DosError Commit(FileHandle file) {
   const DosError error = Call({.ax = 0x6800, .bx = file.value}).error;
   return static_cast<std::uint16_t>(error) == kInvalidFunction ? DosError::kNone : error;
+}
+
+bool HandleToSpare() {
+  const DosResult<std::uint16_t> copy = Call({.ax = 0x4500, .bx = kStandardError.value});
+  if (copy.ok()) Close({copy.value});
+  return copy.ok();
 }
 
 DosError Close(FileHandle file) { return Call({.ax = 0x3E00, .bx = file.value}).error; }
@@ -112,14 +162,14 @@ DosError Rename(const DosName& from, const DosName& to) {
 DosResult<std::uint32_t> FileSize(const DosName& name) {
   const DosResult<FileHandle> opened = OpenForReading(name);
   if (!opened.ok()) return {0, opened.error};
-  const Registers r = Interrupt<0x21>({.ax = 0x4202, .bx = opened.value.value, .cx = 0, .dx = 0});
+  const Registers r = DosCall({.ax = 0x4202, .bx = opened.value.value, .cx = 0, .dx = 0});
   dos::Close(opened.value);
   return {static_cast<std::uint32_t>(r.dx) << 16 | r.ax, ErrorOf(r)};
 }
 
 DosResult<std::uint16_t> GetAttributes(const DosName& name) {
   if (name.empty()) return {0, DosError::kFileNotFound};
-  const Registers r = Interrupt<0x21>({.ax = 0x4300, .dx = Near(name.c_str())});
+  const Registers r = DosCall({.ax = 0x4300, .dx = Near(name.c_str())});
   return {r.cx, ErrorOf(r)};
 }
 

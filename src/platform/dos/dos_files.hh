@@ -16,6 +16,7 @@ enum class DosError : std::uint16_t {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kWriteProtected = 19,
+  kNotReady = 21,
   kDiskFull = 39,  // also what a short write means
   kFileExists = 80,
   // Not DOS's, which calls it access denied: a folder where a file goes.
@@ -58,8 +59,11 @@ struct FileHandle {
 };
 inline constexpr FileHandle kStandardError{2};
 
-// The read-only bit of the attributes; the others are kept as they are.
+// The attribute bits.
 inline constexpr std::uint16_t kReadOnly = 0x01;
+inline constexpr std::uint16_t kHidden = 0x02;
+inline constexpr std::uint16_t kSystem = 0x04;
+inline constexpr std::uint16_t kArchive = 0x20;
 
 // AH=3Dh: an existing file, for reading only.
 DosResult<FileHandle> OpenForReading(const DosName& name);
@@ -80,6 +84,8 @@ DosResult<bool> IsDevice(FileHandle file);
 DosError Commit(FileHandle file);
 // AH=3Eh.
 DosError Close(FileHandle file);
+// Whether a handle is free: AH=45h copies one and the copy is closed.
+bool HandleToSpare();
 // AH=41h: fails for a read-only file.
 DosError Delete(const DosName& name);
 // AH=56h: fails when `to` exists; DOS renames over nothing.

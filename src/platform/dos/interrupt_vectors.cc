@@ -6,6 +6,7 @@ void vortelin_dos_ctrl_c_handler();
 void vortelin_dos_critical_handler();
 extern volatile std::uint8_t vortelin_dos_break_requested;
 extern volatile std::uint8_t vortelin_dos_ctrl_c_requested;
+extern volatile std::uint8_t vortelin_dos_critical_error;
 }
 
 namespace vortelin::dos {
@@ -83,6 +84,12 @@ bool InterruptVectors::TakeBreak() { return TakeFlag(vortelin_dos_break_requeste
 bool InterruptVectors::TakeCtrlC() { return TakeFlag(vortelin_dos_ctrl_c_requested); }
 bool InterruptVectors::BreakPending() { return vortelin_dos_break_requested != 0; }
 bool InterruptVectors::CtrlCPending() { return vortelin_dos_ctrl_c_requested != 0; }
+
+std::uint8_t InterruptVectors::TakeCriticalError() {
+  std::uint8_t error = 0;
+  asm volatile("xchgb %0, %1" : "+q"(error), "+m"(vortelin_dos_critical_error));
+  return error;
+}
 
 FarPointer InterruptVectors::BreakHandler() { return Handler(vortelin_dos_break_handler); }
 FarPointer InterruptVectors::CtrlCHandler() { return Handler(vortelin_dos_ctrl_c_handler); }

@@ -44,6 +44,9 @@ class InterruptVectors {
   // The same, without clearing it.
   static bool BreakPending();
   static bool CtrlCPending();
+  // The driver's error code of the last critical error since the last
+  // call, one up (0: none); clears the record.
+  static std::uint8_t TakeCriticalError();
 
   // The handlers' addresses in this segment.
   static FarPointer BreakHandler();

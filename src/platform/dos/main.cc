@@ -52,7 +52,10 @@ extern "C" int DosMain() {
   if (result.exit_status == kExitScriptNotWritten) {
     ReportScriptError(result.script_error);
   } else {
-    display.GiveBackCursor();
+    // A shell may write its prompt where the cursor is, without a new
+    // line (FreeCOM), in the colours the cells there have: a row of its
+    // own below the last screen keeps both whole and readable.
+    display.OpenRowBelow();
   }
   vectors.Restore();
   return result.exit_status;

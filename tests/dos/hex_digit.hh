@@ -1,0 +1,10 @@
+#pragma once
+// A hex digit of a test program's command line, either case; -1 for any
+// other character.
+
+inline int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
