@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
 .PHONY: windows test-windows test-emulators
-.PHONY: dos test-dos demo-dos
+.PHONY: dos test-dos test-freedos demo-dos
 
 all: build
 
@@ -26,6 +26,7 @@ needs.windows      = windows
 needs.test-windows = testing windows
 needs.dos          = dos
 needs.test-dos     = testing dos
+needs.test-freedos = testing dos
 needs.demo-dos     = dos
 needs.package      = packaging
 needs.test-emulators = emulators
@@ -162,7 +163,13 @@ $(DOS_BUILD)/host/CMakeCache.txt: | deps
 
 test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
 	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target dos_tests
-	ctest --test-dir $(DOS_BUILD)/host -L dos --output-on-failure -j $(JOBS)
+	ctest --test-dir $(DOS_BUILD)/host -L '^dos$$' --output-on-failure -j $(JOBS)
+
+# The same DOS build on FreeDOS, a real DOS kernel on a real PC BIOS, in
+# QEMU: one machine per test, side by side, each booting in about a second.
+test-freedos: dos $(DOS_BUILD)/host/CMakeCache.txt
+	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target freedos_tests
+	ctest --test-dir $(DOS_BUILD)/host -L '^freedos$$' --output-on-failure -j $(JOBS)
 
 # The whole loop inside one DOSBox on the example files: VMENU.BAT,
 # VORTELIN.COM and VESK.BAT. Needs a display.

@@ -106,7 +106,7 @@ testing       libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff-b
 fuzzing       clang libclang-rt-dev
 benchmarking  libbenchmark-dev dialog
 windows       g++-mingw-w64-x86-64 googletest wine wine64
-dos           clang binutils lib32stdc++-12-dev libc6-dev-i386 dosbox
+dos           clang binutils lib32stdc++-12-dev libc6-dev-i386 dosbox qemu-system-x86 mtools dosfstools
 emulators     xvfb xterm rxvt-unicode stterm kitty xdotool
 packaging     dpkg-dev file lintian
 screenshot    python3-pil fonts-dejavu-core
@@ -208,6 +208,7 @@ windows       building windows
 test-windows  building testing windows
 dos           building dos
 test-dos      building dos testing
+test-freedos  building dos testing
 package       building packaging
 test-package  building packaging
 screenshot    building screenshot testing
