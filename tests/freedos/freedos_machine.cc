@@ -354,12 +354,12 @@ ExitDump FreeDosMachine::Screen() {
   return ExitDump::Parse(bytes + data[0x50] + data[0x51] + '\0' + data[0x49]);
 }
 
-std::optional<ExitDump> FreeDosMachine::WaitFor(std::string_view text, std::chrono::seconds limit) {
+std::optional<ExitDump> FreeDosMachine::WaitFor(std::string_view text, int row, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
     ExitDump screen = Screen();
-    for (int row = 1; row <= ExitDump::kRows; ++row) {
-      if (screen.Text(row).find(text) != std::string::npos) return screen;
+    for (int at = row == 0 ? 1 : row; at <= (row == 0 ? ExitDump::kRows : row); ++at) {
+      if (screen.Text(at).find(text) != std::string::npos) return screen;
     }
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(20ms);

@@ -76,8 +76,10 @@ class FreeDosMachine {
 
   // The screen as it is now, cursor and mode with it (status stays 0).
   ExitDump Screen();
-  // Waits until some row holds `text`; the screen then, or none in time.
-  std::optional<ExitDump> WaitFor(std::string_view text, std::chrono::seconds limit = std::chrono::seconds{20});
+  // Waits until some row (or row `row`, from 1) holds `text`; the screen
+  // then, or none in time.
+  std::optional<ExitDump> WaitFor(std::string_view text, int row = 0,
+                                  std::chrono::seconds limit = std::chrono::seconds{20});
   // The number of program ends so far (EXITDUMP tells the debug console).
   int Ends() const;
   bool WaitForEnds(int ends, std::chrono::seconds limit = std::chrono::seconds{20}) const;
