@@ -31,6 +31,9 @@ needs.demo-dos     = dos
 needs.package      = packaging
 needs.test-emulators = emulators
 needs.test-package = packaging
+needs.dist         = dist packaging windows dos
+needs.dist-dos     = dist dos
+needs.test-dist    = dist packaging windows dos testing
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
@@ -181,5 +184,36 @@ demo-dos: dos
 test-emulators: deps build
 	tools/test-emulators $(BUILD)/vortelin
 
+# The releases in $(DIST): the sources, the Debian package, the Windows
+# and DOS archives and their SHA256SUMS, the same bytes whoever builds
+# them from the same commit: every time in them is the last commit's.
+DIST        ?= dist
+VERSION     := $(shell awk '/^project.vortelin VERSION / { print $$3 }' CMakeLists.txt)
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+export SOURCE_DATE_EPOCH
+
+.PHONY: dist dist-source dist-dos test-dist
+dist:
+	rm -rf "$(DIST)"
+	mkdir -p "$(DIST)"
+	$(MAKE) dist-source dist-deb dist-windows dist-dos DIST="$(DIST)"
+	cd "$(DIST)" && LC_ALL=C sha256sum $$(LC_ALL=C ls | grep -v '^SHA256SUMS$$') >SHA256SUMS
+
+# What git tracks at HEAD, under vortelin-VERSION/.
+dist-source:
+	mkdir -p "$(DIST)"
+	git -c tar.umask=022 archive --format=tar --prefix=vortelin-$(VERSION)/ HEAD | gzip -9 -n >"$(DIST)/vortelin-$(VERSION).tar.gz"
+
+dist-dos: dos
+	mkdir -p "$(DIST)"
+	tools/dist-dos $(DOS_BUILD)/VORTELIN.COM "$(DIST)/vortelin-$(VERSION)-dos.zip"
+
+# make dist twice, in two clones of HEAD that differ in path, umask,
+# locale and time zone, the second a few seconds later; then the unpacked
+# DOS archive runs a round of VMENU.BAT on FreeDOS and in DOSBox.
+test-dist: dos $(DOS_BUILD)/host/CMakeCache.txt
+	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target freedos_tests dos_tests
+	tests/scripts/dist_test.sh "$(DOS_BUILD)/host"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(DIST)

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -223,6 +224,35 @@ TEST_F(DosVortelin, VmenuBatRunsTheLoopInOneSession) {
     echoed = echoed || run.exits[4].Text(row) == "C:\\LOOP>ECHO ended";
   }
   EXPECT_TRUE(echoed) << "the batch went on after the loop, its lines whole:\n" << rows;
+}
+
+}  // namespace
+}  // namespace vortelin::testing
+
+namespace vortelin::testing {
+namespace {
+
+// The DOS release archive unpacked into the folder that its configuration
+// names, C:\NIXAR: a round of VMENU.BAT (Q, whose script runs, then the
+// menu again, where the Ctrl+C typed ahead ends the loop). make test-dist
+// gives the unpacked archive.
+TEST_F(DosVortelin, TheDosArchiveRunsARoundOfVmenu) {
+  const char* unpacked = std::getenv("VORTELIN_DOS_ARCHIVE");
+  if (unpacked == nullptr) GTEST_SKIP() << "no unpacked DOS archive given (make test-dist)";
+  const auto folder = session_.drive_c().path() / "NIXAR";
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(unpacked)) {
+    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  }
+  const DosBoxRun run = session_.Run({"CD \\NIXAR", KeyStuffCommand({Letter('q'), kCtrlC}), "CALL VMENU"});
+  EXPECT_TRUE(run.finished) << run.log;
+  ASSERT_EQ(run.exits.size(), 3u) << run.log;
+  EXPECT_EQ(run.exits[1].status, 0) << "the menu, Q";
+  EXPECT_EQ(run.exits[2].status, 150) << "the menu again, Ctrl+C";
+  const TempDir host;
+  for (const char* name : {"VORTELIN.CFG", "VORTELIN.SCR"}) host.Write(name, ReadFile(folder / name));
+  RunWith(host, "q");
+  EXPECT_EQ(ReadFile(folder / "VESK.BAT"), host.Read("VESK.BAT"));
 }
 
 }  // namespace

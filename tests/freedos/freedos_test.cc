@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -126,15 +127,21 @@ TEST_F(FreeDos, AScreenInGraphicsIsSwitchedTo80x25) {
 
 // A key pressed for real at a point of the run: wait until the screen
 // shows `shown`, then press `key` by QEMU's name.
+struct Shown {
+  std::string_view text;
+  int row = 0;  // from 1; 0: any
+};
 struct Press {
-  std::string shown;
+  Shown shown;
   std::string key;
 };
 
-constexpr std::string_view kMenu = "Editor";
-constexpr std::string_view kWindow = "P R O T O C O L S";
-constexpr std::string_view kNotice = "HIT ANY KEY";
-constexpr std::string_view kBandErased = "";
+// Where a fresh frame has them: a screen moved up at the run's end has
+// them a row higher.
+constexpr Shown kMenu{"Editor", 11};
+constexpr Shown kWindow{"P R O T O C O L S", 19};
+constexpr Shown kNotice{"HIT ANY KEY", 6};
+constexpr Shown kBandErased{"", 0};
 
 struct RealKeysCase {
   std::string name;
@@ -197,15 +204,16 @@ TEST_P(FreeDosRealKeys, EndAsOnTheHostThenThePromptAndTheNextCommand) {
   machine_.Boot(lines);
 
   for (const Press& press : c.presses) {
-    if (press.shown.empty()) {
+    if (press.shown.text.empty()) {
       // The window's band erased: its title gone.
       const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (RowReading(machine_.Screen(), "") == 0 || machine_.WaitFor(kWindow, 0s)) {
+      while (RowReading(machine_.Screen(), "") == 0 || machine_.WaitFor(kWindow.text, 0, 0s)) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << machine_.Screen().Rows();
         std::this_thread::sleep_for(20ms);
       }
     } else {
-      ASSERT_TRUE(machine_.WaitFor(press.shown)) << "waiting for " << press.shown << "\n" << machine_.Screen().Rows();
+      ASSERT_TRUE(machine_.WaitFor(press.shown.text, press.shown.row))
+          << "waiting for " << press.shown.text << "\n" << machine_.Screen().Rows();
     }
     machine_.Press(press.key);
   }
@@ -245,29 +253,29 @@ std::vector<RealKeysCase> RealKeysCases() {
   for (const bool break_on : {true, false}) {
     const std::string mode = break_on ? ", BREAK ON" : ", BREAK OFF";
     // On the host the keys running out stand for the interrupt.
-    cases.push_back({"Ctrl+Break at the menu" + mode, break_on, Interrupted("", {}), {{std::string(kMenu), "ctrl-pause"}}});
+    cases.push_back({"Ctrl+Break at the menu" + mode, break_on, Interrupted("", {}), {{kMenu, "ctrl-pause"}}});
     cases.push_back({"Ctrl+Break in the window" + mode, break_on, Interrupted("", Letters("U")),
-                     {{std::string(kMenu), "u"}, {std::string(kWindow), "ctrl-pause"}}});
+                     {{kMenu, "u"}, {kWindow, "ctrl-pause"}}});
     cases.push_back({"Ctrl+Break after a cancel" + mode, break_on, Interrupted("", Letters("Dx")),
-                     {{std::string(kMenu), "d"}, {std::string(kWindow), "x"}, {std::string(kBandErased), "ctrl-pause"}}});
+                     {{kMenu, "d"}, {kWindow, "x"}, {kBandErased, "ctrl-pause"}}});
     cases.push_back({"Ctrl+Break at a notice" + mode, break_on, Interrupted("", {}, false),
-                     {{std::string(kNotice), "ctrl-pause"}}});
-    cases.push_back({"Ctrl+C at the menu" + mode, break_on, Interrupted("", {}), {{std::string(kMenu), "ctrl-c"}}});
+                     {{kNotice, "ctrl-pause"}}});
+    cases.push_back({"Ctrl+C at the menu" + mode, break_on, Interrupted("", {}), {{kMenu, "ctrl-c"}}});
   }
   cases.push_back({"Ctrl+C in the window", true, Interrupted("", Letters("D")),
-                   {{std::string(kMenu), "d"}, {std::string(kWindow), "ctrl-c"}}});
-  cases.push_back({"Ctrl+C at a notice", true, Interrupted("", {}, false), {{std::string(kNotice), "ctrl-c"}}});
+                   {{kMenu, "d"}, {kWindow, "ctrl-c"}}});
+  cases.push_back({"Ctrl+C at a notice", true, Interrupted("", {}, false), {{kNotice, "ctrl-c"}}});
   // The other kinds of end, each followed by the prompt.
-  cases.push_back({"E writes its script", true, {"", Letters("e"), 0, Script({"q"})}, {{std::string(kMenu), "e"}}});
+  cases.push_back({"E writes its script", true, {"", Letters("e"), 0, Script({"q"})}, {{kMenu, "e"}}});
   cases.push_back({"the window's Z writes its script", true,
                    {"", Letters("dz"), 0, Script({expected_scripts::kDownloadZmodem})},
-                   {{std::string(kMenu), "d"}, {std::string(kWindow), "z"}}});
+                   {{kMenu, "d"}, {kWindow, "z"}}});
   cases.push_back({"a cancel, then Q", true, {"", Letters("uxq"), 0, Script({})},
-                   {{std::string(kMenu), "u"}, {std::string(kWindow), "x"}, {std::string(kBandErased), "q"}}});
+                   {{kMenu, "u"}, {kWindow, "x"}, {kBandErased, "q"}}});
   cases.push_back({"a notice's key", true, {"", Letters("x"), 0, std::string(kNoticeScript), false},
-                   {{std::string(kNotice), "x"}}});
+                   {{kNotice, "x"}}});
   cases.push_back({"a read-only VESK.BAT set by ATTRIB", true, {"", Letters("dz"), 1, ""},
-                   {{std::string(kMenu), "d"}, {std::string(kWindow), "z"}}, {"ATTRIB +R VESK.BAT"},
+                   {{kMenu, "d"}, {kWindow, "z"}}, {"ATTRIB +R VESK.BAT"},
                    "Permission denied"});
   return cases;
 }
@@ -403,12 +411,12 @@ TEST_F(FreeDos, VmenuBatRoundsEndedByCtrlBreak) {
   machine_.Boot({"BREAK ON", "CD \\LOOP", "CALL VMENU", "ECHO ended"});
   int ends = 0;
   for (const char* key : {"e", "s"}) {
-    ASSERT_TRUE(machine_.WaitFor(kMenu)) << machine_.Screen().Rows();
+    ASSERT_TRUE(machine_.WaitFor(kMenu.text, kMenu.row)) << machine_.Screen().Rows();
     machine_.Press(key);
     ends += 2;  // the menu's, then KEYSTUFF's, run by VESK.BAT
     ASSERT_TRUE(machine_.WaitForEnds(ends)) << machine_.Screen().Rows();
   }
-  ASSERT_TRUE(machine_.WaitFor(kMenu)) << machine_.Screen().Rows();
+  ASSERT_TRUE(machine_.WaitFor(kMenu.text, kMenu.row)) << machine_.Screen().Rows();
   machine_.Press("ctrl-pause");
   ASSERT_TRUE(machine_.WaitFor("C:\\LOOP>")) << machine_.Screen().Rows();
   machine_.Type("echo typed\n");
@@ -430,6 +438,42 @@ TEST_F(FreeDos, VmenuBatRoundsEndedByCtrlBreak) {
   EXPECT_NE(ended, 0) << "the batch's next line\n" << after.Rows();
   EXPECT_EQ(after.Text(ended + 1), "C:\\LOOP>echo typed") << after.Rows();
   ExpectThePromptBelowTheLastScreen(exits[4], after, "C:\\LOOP>", 1);
+}
+
+}  // namespace
+}  // namespace vortelin::testing
+
+namespace vortelin::testing {
+namespace {
+
+// The DOS release archive as a user unpacks it into the folder that its
+// configuration names, C:\NIXAR: a round of VMENU.BAT (Q, whose script
+// runs, then the menu again), ended by Ctrl+Break. make test-dist gives
+// the unpacked archive.
+TEST_F(FreeDos, TheDosArchiveRunsARoundOfVmenu) {
+  const char* unpacked = std::getenv("VORTELIN_DOS_ARCHIVE");
+  if (unpacked == nullptr) GTEST_SKIP() << "no unpacked DOS archive given (make test-dist)";
+  for (const auto& entry : std::filesystem::directory_iterator(unpacked)) {
+    machine_.c().Put("NIXAR/" + entry.path().filename().string(), ReadFile(entry.path()));
+  }
+  machine_.Boot({"CD \\NIXAR", "CALL VMENU", "ECHO ended"});
+  ASSERT_TRUE(machine_.WaitFor(kMenu.text, kMenu.row)) << machine_.Screen().Rows();
+  machine_.Press("q");
+  ASSERT_TRUE(machine_.WaitForEnds(1));
+  ASSERT_TRUE(machine_.WaitFor(kMenu.text, kMenu.row)) << machine_.Screen().Rows();
+  machine_.Press("ctrl-pause");
+  ASSERT_TRUE(machine_.WaitFor("ended")) << machine_.Screen().Rows();
+  machine_.Type("quit\n");
+  ASSERT_TRUE(machine_.WaitForPowerOff());
+
+  const std::vector<ExitDump> exits = machine_.Exits();
+  ASSERT_EQ(exits.size(), 2u);
+  EXPECT_EQ(exits[0].status, 0);
+  EXPECT_EQ(exits[1].status, 150);
+  const TempDir host;
+  for (const char* name : {"VORTELIN.CFG", "VORTELIN.SCR"}) host.Write(name, ReadFile(std::filesystem::path(unpacked) / name));
+  RunWith(host, "q");
+  EXPECT_EQ(machine_.c().Get("NIXAR/VESK.BAT"), host.Read("VESK.BAT"));
 }
 
 }  // namespace

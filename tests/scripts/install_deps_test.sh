@@ -110,6 +110,7 @@ dos           clang binutils lib32stdc++-12-dev libc6-dev-i386 dosbox qemu-syste
 emulators     xvfb xterm rxvt-unicode stterm kitty xdotool
 packaging     dpkg-dev file lintian
 screenshot    python3-pil fonts-dejavu-core
+dist          git zip groff-base
 TABLE
 run building
 [ "$(installed_line)" = "g++ cmake make" ] || fail "building installs '$(installed_line)', not only the compiler, CMake and make"
@@ -209,6 +210,8 @@ test-windows  building testing windows
 dos           building dos
 test-dos      building dos testing
 test-freedos  building dos testing
+dist          building dist dos packaging windows
+test-dist     building dist dos packaging testing windows
 package       building packaging
 test-package  building packaging
 screenshot    building screenshot testing
