@@ -180,12 +180,13 @@ TerminalSignals::TerminalSignals() {
     Previous& previous = g_previous[slot++];
     previous.signal = signal;
     ::sigaction(signal, nullptr, &previous.action);
-    // Without job control (SIGTSTP ignored when we started) nobody could
-    // continue a stopped process. A signal the caller ignores does not end
-    // the process either, and must not start to.
-    if ((signal == SIGTSTP || handler == OnFatalSignal) && previous.action.sa_handler == SIG_IGN) {
-      return;
-    }
+    // A signal the caller ignores (trap '' INT, nohup, a background job)
+    // stays ignored: it must not start to end the run. Without job control
+    // (SIGTSTP ignored) nobody could continue a stopped process. Ignoring
+    // SIGWINCH or SIGCONT ends nothing, so they are still watched.
+    const bool ignored = (previous.action.sa_flags & SA_SIGINFO) == 0 &&
+                         previous.action.sa_handler == SIG_IGN;
+    if (ignored && signal != SIGWINCH && signal != SIGCONT) return;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;

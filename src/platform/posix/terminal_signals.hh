@@ -22,7 +22,8 @@ struct SignalEvents {
 class TerminalSignals {
  public:
   // Installs the handlers (SIGPIPE and SIGXFSZ ignored, so that a write
-  // fails instead) and creates the self-pipe. Throws std::system_error.
+  // fails instead) and creates the self-pipe. A signal found ignored stays
+  // so, SIGWINCH and SIGCONT aside. Throws std::system_error.
   TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;
   TerminalSignals& operator=(const TerminalSignals&) = delete;
