@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "e2e/vortelin_test.hh"
+#include "support/expected_scripts.hh"
 
 namespace vortelin::testing {
 namespace {
@@ -18,12 +19,13 @@ namespace {
 struct InterruptCase {
   const char* name;
   std::function<void(PtySession&)> interrupt;
+  int number = 0;  // the signal sent, if one is
 };
 
 void PrintTo(const InterruptCase& interrupt, std::ostream* out) { *out << interrupt.name; }
 
 InterruptCase BySignal(const char* name, int number) {
-  return {name, [number](PtySession& session) { session.Signal(number); }};
+  return {name, [number](PtySession& session) { session.Signal(number); }, number};
 }
 
 // Where the program waits for a key when the interrupt comes.
@@ -84,6 +86,41 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Place::kMenu, Place::kNotice, Place::kProtocolWindow)),
     [](const auto& test) {
       return std::string(std::get<0>(test.param).name) + "At" + PlaceName(std::get<1>(test.param));
+    });
+
+class CallersSignalTest : public VortelinTest,
+                          public ::testing::WithParamInterface<std::tuple<InterruptCase, bool>> {};
+
+// A signal that the caller ignores (`trap '' INT`, a background job,
+// nohup) stays ignored: the run goes on and the keys still act. One left
+// at its default ends the run.
+TEST_P(CallersSignalTest, IgnoredStaysIgnoredOtherwiseEndsTheRun) {
+  const auto& [signal, ignored] = GetParam();
+  dir_.Write("VESK.BAT", kEarlierScript);
+  PtyOptions options;
+  if (ignored) options.ignored_signals = {signal.number};
+  PtySession& session = StartAtMenu(options);
+  signal.interrupt(session);
+  if (!ignored) {
+    EXPECT_EQ(session.WaitExit(), 150);
+    EXPECT_EQ(WrittenScript(), kEarlierScript);
+    return;
+  }
+  session.Type("U");
+  ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
+  session.Type("Z");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), Script({expected_scripts::kUploadZmodem}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, CallersSignalTest,
+    ::testing::Combine(::testing::Values(BySignal("SIGINT", SIGINT), BySignal("SIGTERM", SIGTERM),
+                                         BySignal("SIGHUP", SIGHUP), BySignal("SIGQUIT", SIGQUIT)),
+                       ::testing::Bool()),
+    [](const auto& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) ? "Ignored" : "AtDefault");
     });
 
 TEST_F(VortelinTest, TerminalThatHangsUpEndsTheRun) {

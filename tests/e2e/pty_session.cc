@@ -63,7 +63,6 @@ PtySession::PtySession(const std::vector<std::string>& command,
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const std::string folder = directory.string();
-  const std::string term = options.term;
   std::optional<rlimit> file_size;
   if (options.file_size_limit) {
     file_size.emplace();
@@ -82,8 +81,7 @@ PtySession::PtySession(const std::vector<std::string>& command,
     char byte;
     while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    RunKeeper(argv.data(), folder.c_str(), term.c_str(), file_size ? &*file_size : nullptr,
-              options.identity ? &*options.identity : nullptr, news[1]);
+    RunKeeper(argv.data(), folder.c_str(), options, file_size ? &*file_size : nullptr, news[1]);
   });
   pid_ = child.pid;
   master_ = child.master;
@@ -100,19 +98,21 @@ PtySession::PtySession(const std::vector<std::string>& command,
 // starts the program as the foreground process group, so that the program
 // can really be stopped (an orphaned process group ignores SIGTSTP), and
 // ends with the program's status.
-void PtySession::RunKeeper(char* const* argv, const char* folder, const char* term,
-                           const rlimit* file_size, const Identity* identity, int news) {
+void PtySession::RunKeeper(char* const* argv, const char* folder, const PtyOptions& options,
+                           const rlimit* file_size, int news) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int number = 1; number < NSIG; ++number) ::signal(number, SIG_DFL);
   if (::chdir(folder) != 0) ::_exit(126);
-  ::setenv("TERM", term, 1);
+  ::setenv("TERM", options.term.c_str(), 1);
   // The keeper outlives a hang-up to report how the program ended.
   ::signal(SIGHUP, SIG_IGN);
   const pid_t program = ::fork();
   if (program == 0) {
     ::signal(SIGHUP, SIG_DFL);
+    for (const int number : options.ignored_signals) ::signal(number, SIG_IGN);
+    for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::setpgid(0, 0);
     sigset_t ttou;
     sigemptyset(&ttou);
@@ -121,7 +121,7 @@ void PtySession::RunKeeper(char* const* argv, const char* folder, const char* te
     ::tcsetpgrp(0, ::getpid());
     ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
     if (file_size != nullptr && ::setrlimit(RLIMIT_FSIZE, file_size) != 0) ::_exit(126);
-    if (identity != nullptr && !SwitchTo(*identity)) ::_exit(126);
+    if (options.identity && !SwitchTo(*options.identity)) ::_exit(126);
     ::execv(argv[0], argv);
     ::_exit(127);
   }

@@ -55,6 +55,10 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   // Whom the program runs as, when not as we do.
   std::optional<Identity> identity;
+  // Set in the program's environment, over what it inherits.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Ignored when the program starts, as a caller's `trap '' INT` leaves them.
+  std::vector<int> ignored_signals;
 };
 
 // One keystroke, as libvterm's keyboard turns it into bytes.
@@ -78,7 +82,8 @@ struct Keystroke {
 class PtySession {
  public:
   // Starts `command` (a path and its arguments) in `directory` on a new
-  // pseudo-terminal, with the TERM of `options` and default signal handling.
+  // pseudo-terminal, with the TERM, environment and ignored signals of
+  // `options`, every other signal at its default.
   PtySession(const std::vector<std::string>& command, const std::filesystem::path& directory,
              const PtyOptions& options = {});
   PtySession(const PtySession&) = delete;
@@ -150,9 +155,8 @@ class PtySession {
   // anything came.
   bool Pump(std::chrono::milliseconds limit);
   VTermScreenCell Cell(int row, int column) const;
-  [[noreturn]] static void RunKeeper(char* const* argv, const char* folder, const char* term,
-                                     const rlimit* file_size, const Identity* identity,
-                                     int news);
+  [[noreturn]] static void RunKeeper(char* const* argv, const char* folder,
+                                     const PtyOptions& options, const rlimit* file_size, int news);
   bool ReadNews(void* data, std::size_t size, std::chrono::milliseconds limit);
   static int OnSetTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, size_t length, void* user);

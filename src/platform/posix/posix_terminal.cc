@@ -11,6 +11,7 @@
 
 #include "platform/common/interrupt_flag.hh"
 #include "platform/posix/terminal_poll.hh"
+#include "platform/posix/terminal_restore.hh"
 #include "platform/posix/write_all.hh"
 
 namespace vortelin {
@@ -95,16 +96,27 @@ void PosixTerminal::TakeOver() {
                                       modes_set_ ? modes_.reset : std::string_view());
 }
 
+// The mode goes back first, so that the screen is kept clear of the line
+// that says it could not. The bytes go out to a terminal even after a
+// failed frame: part of it, or all, may have set the modes.
 void PosixTerminal::HandBack(bool line_follows) {
+  const int mode_error = mode_.Restore();
+  TerminalSignals::ClearEmergencyMode();
   std::string bytes;
   if (modes_set_) bytes += modes_.reset;
-  bytes += encoder_.Finish(size_, line_follows);
-  Write(bytes);
+  bytes += encoder_.Finish(size_, line_follows || mode_error != 0);
+  int output_error = 0;
+  if (output_is_terminal_) {
+    output_error = RestoreOutput(output_fd_, bytes);
+    if (output_error != 0) output_failed_ = true;
+  } else {
+    Write(bytes);
+  }
   modes_set_ = false;
   modes_due_ = false;
   TerminalSignals::SetEmergencyOutput(-1, {});
-  mode_.Restore();
-  TerminalSignals::ClearEmergencyMode();
+  if (mode_error != 0) ReportRestoreFailure(kModeNotRestored, mode_error, false);
+  if (output_error != 0) ReportRestoreFailure(kModesNotReset, output_error, false);
 }
 
 bool PosixTerminal::KeyWaiting() {

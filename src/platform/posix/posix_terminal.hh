@@ -53,10 +53,11 @@ class PosixTerminal final : public StandInKeyboard, public Display {
 
   void Show(const TextScreen& screen) override;
 
-  // Ends the use of the terminal: the modes undone, the screen left as
-  // last shown with SGR reset and the cursor below it, mode restored.
-  // `line_follows`: a line is written next, which must not cover the
-  // screen (FrameEncoder::Finish). Later calls do nothing.
+  // Ends the use of the terminal: mode restored, the modes undone, the
+  // screen left as last shown with SGR reset and the cursor below it;
+  // each tried again (terminal_restore.hh), and what still fails said on
+  // standard error. `line_follows`: a line is written next, which must
+  // not cover the screen (FrameEncoder::Finish). Later calls do nothing.
   void Finish(bool line_follows = false);
 
  private:

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/terminal_restore.hh"
+
 namespace vortelin {
 namespace {
 
@@ -49,10 +51,10 @@ void TerminalMode::EnterRaw() {
   raw_ = true;
 }
 
-void TerminalMode::Restore() {
-  if (!raw_) return;
-  SetMode(fd_, found_);
+int TerminalMode::Restore() {
+  if (!raw_) return 0;
   raw_ = false;
+  return RestoreMode(fd_, found_);
 }
 
 }  // namespace vortelin

@@ -22,8 +22,9 @@ class TerminalMode {
   // typed stays queued. Nothing happens for a descriptor that is not a
   // terminal.
   void EnterRaw();
-  // The mode as found; nothing happens when it was not changed.
-  void Restore();
+  // The mode as found, tried again as RestoreMode does; nothing happens
+  // when it was not changed. 0, or the errno value of the failure.
+  int Restore();
 
   // The raw mode made from `found`.
   static termios Raw(const termios& found);

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "platform/common/interrupt_flag.hh"
-#include "platform/posix/write_all.hh"
+#include "platform/posix/terminal_restore.hh"
 
 namespace vortelin {
 namespace {
@@ -107,17 +107,20 @@ void OnRecordedSignal(int signal) {
 
 void OnFatalSignal(int signal) {
   const int output = g_emergency_output.exchange(-1);
+  int output_error = 0;
   if (output >= 0) {
     // SGR reset, cursor below the screen (the last row on a short
     // terminal), cursor shown.
     static constexpr std::string_view kReset = "\x1b[0m\x1b[26;1H\x1b[?25h";
     if (const char* modes = g_emergency_modes.load()) {
-      WriteAll(output, {modes, g_emergency_modes_length.load()}, WhenFull::kFail);
+      output_error = RestoreOutput(output, {modes, g_emergency_modes_length.load()});
     }
-    WriteAll(output, kReset, WhenFull::kFail);
+    if (const int error = RestoreOutput(output, kReset); output_error == 0) output_error = error;
   }
   const int tty = g_emergency_tty.exchange(-1);
-  if (tty >= 0) ::tcsetattr(tty, TCSANOW, &g_emergency_mode);
+  const int mode_error = tty >= 0 ? RestoreMode(tty, g_emergency_mode) : 0;
+  if (mode_error != 0) ReportRestoreFailure(kModeNotRestored, mode_error, true);
+  if (output_error != 0) ReportRestoreFailure(kModesNotReset, output_error, true);
   if (g_removal_armed.exchange(false)) ::unlinkat(g_removal_directory.load(), g_removal_name, 0);
   // Die of the same signal, with its default action: it is blocked while
   // this handler runs and is delivered as the handler returns.
@@ -180,12 +183,13 @@ TerminalSignals::TerminalSignals() {
     Previous& previous = g_previous[slot++];
     previous.signal = signal;
     ::sigaction(signal, nullptr, &previous.action);
-    // Without job control (SIGTSTP ignored when we started) nobody could
-    // continue a stopped process. A signal the caller ignores does not end
-    // the process either, and must not start to.
-    if ((signal == SIGTSTP || handler == OnFatalSignal) && previous.action.sa_handler == SIG_IGN) {
-      return;
-    }
+    // A signal the caller ignores (trap '' INT, nohup, a background job)
+    // stays ignored: it must not start to end the run. Without job control
+    // (SIGTSTP ignored) nobody could continue a stopped process. Ignoring
+    // SIGWINCH or SIGCONT ends nothing, so they are still watched.
+    const bool ignored = (previous.action.sa_flags & SA_SIGINFO) == 0 &&
+                         previous.action.sa_handler == SIG_IGN;
+    if (ignored && signal != SIGWINCH && signal != SIGCONT) return;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;

@@ -22,7 +22,8 @@ struct SignalEvents {
 class TerminalSignals {
  public:
   // Installs the handlers (SIGPIPE and SIGXFSZ ignored, so that a write
-  // fails instead) and creates the self-pipe. Throws std::system_error.
+  // fails instead) and creates the self-pipe. A signal found ignored stays
+  // so, SIGWINCH and SIGCONT aside. Throws std::system_error.
   TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;
   TerminalSignals& operator=(const TerminalSignals&) = delete;
@@ -43,7 +44,9 @@ class TerminalSignals {
   // What a fatal signal undoes on its way down: the mode `saved` of the
   // terminal `tty_fd` (-1: none), and on `output_fd` (-1: none) the
   // terminal's modes (`modes_reset`, bytes of static storage; empty: none
-  // are set), SGR and the hidden cursor.
+  // are set), SGR and the hidden cursor. Each is tried again as
+  // terminal_restore.hh does, and what still fails is said on standard
+  // error.
   static void SetEmergencyMode(int tty_fd, const termios& saved) noexcept;
   static void ClearEmergencyMode() noexcept;
   static void SetEmergencyOutput(int output_fd, std::string_view modes_reset) noexcept;

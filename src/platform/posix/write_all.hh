@@ -18,8 +18,8 @@ namespace vortelin {
 enum class WhenFull { kFail, kWait };
 
 // Writes all of `bytes` to `fd`, again after a signal and after a short
-// write; 0, or the errno value of the failure.
-inline int WriteAll(int fd, std::string_view bytes, WhenFull when_full) noexcept {
+// write; 0, or the errno value of the failure, `bytes` then what is left.
+inline int WriteRest(int fd, std::string_view& bytes, WhenFull when_full) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
@@ -37,6 +37,10 @@ inline int WriteAll(int fd, std::string_view bytes, WhenFull when_full) noexcept
     return errno;
   }
   return 0;
+}
+
+inline int WriteAll(int fd, std::string_view bytes, WhenFull when_full) noexcept {
+  return WriteRest(fd, bytes, when_full);
 }
 
 }  // namespace vortelin
