@@ -31,6 +31,26 @@ TEST_F(VortelinTest, KeysTypedBeforeTheMenuIsDrawnAreTaken) {
   EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
 }
 
+// A terminal's answers to queries are no keys. An editor that asked for the
+// terminal's version (XTVERSION) and ended before the answer came left it
+// for the menu, where its T tagged uploads.
+TEST_F(VortelinTest, AnswerLeftByAnEarlierProgramIsNoKey) {
+  PtySession& session = Start(PtyOptions::TypedAhead("\x1bP>|XTerm(379)\x1b\\e"));
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), Script({"q"}));
+}
+
+// A colour answer (OSC 11, ended by BEL) in the protocol window: its 1
+// closed the window, and the q after the z then quit.
+TEST_F(VortelinTest, AnswerInTheProtocolWindowIsNoKey) {
+  PtySession& session = StartAtMenu();
+  session.Type("U");
+  ASSERT_TRUE(session.WaitUntil([&] { return WindowShown(session); }));
+  session.SendBytes("\x1b]11;rgb:0000/0000/0000\azq");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), Script({"gsz port 1 sz ha both -r @C:/NIXAR/FILES.UP"}));
+}
+
 // Far more than the terminal's input buffer holds, sent from the moment the
 // terminal is in raw mode, while the first frame may still be coming: every
 // key is read, none is echoed.

@@ -106,12 +106,12 @@ const std::vector<Case> kCommonCases = {
     // ESC + key: Alt
     {"\033a", {0, 30}}, {"\033A", {0, 30}}, {"\033z", {0, 44}}, {"\033m", {0, 50}},
     {"\0331", {0, 120}}, {"\033!", {0, 120}}, {"\0339", {0, 128}}, {"\0330", {0, 129}},
-    {"\033-", {0, 130}}, {"\033_", {0, 130}}, {"\033=", {0, 131}}, {"\033+", {0, 131}},
+    {"\033-", {0, 130}}, {"\033=", {0, 131}}, {"\033+", {0, 131}},
     {"\033 ", {32}},
     {"\033\003", {0, 46}}, {"\033\001", {0, 30}}, {"\033\n", {0, 36}}, {"\033\032", {0, 44}},
     // Alt with keys the compatible read does not report
     {"\033;", {}}, {"\033'", {}}, {"\033\\", {}}, {"\033,", {}}, {"\033.", {}}, {"\033/", {}},
-    {"\033`", {}}, {"\033]", {}}, {"\033{", {}}, {"\033\r", {}}, {"\033\x7f", {}}, {"\033\b", {}},
+    {"\033`", {}}, {"\033{", {}}, {"\033\r", {}}, {"\033\x7f", {}}, {"\033\b", {}},
     {"\033\t", {}}, {"\033\034", {}}, {"\033\037", {}}, {"\033\0"sv, {}}, {"\033\xc3\xa9", {}},
     {"\033\033x", {'x'}},  // Alt+Esc, then x
     // Cursor and editing keys
@@ -200,6 +200,7 @@ const std::vector<Case> kCommonCases = {
     {"\x80", {}}, {"\xff", {}}, {"\xc0\x81", {}}, {"\xe0\x80\x80", {}}, {"\xed\xa0\x80", {}},
     {"\xf4\x90\x80\x80", {}}, {"\xc3" "A", {'A'}}, {"\xc2" "A", {'A'}}, {"\xe2\x82" "x", {'x'}},
     {"\xe2\x9b" "A", {'A'}},  // not CSI A: 9B continues the character
+    {"\xe0\x9d" "A", {'A'}},  // nor an OSC after a lead byte it cannot continue
     {"\xc3\033[A", {0, 72}}, {"\xf0\x9f\x98" "b", {'b'}},
 };
 
@@ -376,6 +377,132 @@ TEST(KeyDecoder, IncompleteSequencesAtThePause) {
   decoder.InputPaused();
   decoder.Feed("A");  // after the pause a new key starts
   EXPECT_EQ(Take(decoder), Keys{'A'});
+}
+
+// ESC P, ESC ], ESC _, ESC ^ and ESC X begin a control string unless the
+// pause follows, as ESC [ begins CSI: alone they are Alt with the key.
+TEST(KeyDecoder, StringIntroducerAloneAtThePauseIsAltWithItsKey) {
+  EXPECT_EQ(DecodePaused("\033P"), (Keys{0, 25})) << "Alt+Shift+P";
+  EXPECT_EQ(DecodePaused("\033X"), (Keys{0, 45})) << "Alt+Shift+X";
+  EXPECT_EQ(DecodePaused("\033_"), (Keys{0, 130})) << "Alt+Shift+-";
+  EXPECT_EQ(DecodePaused("\033^"), (Keys{0, 125})) << "Alt+Shift+6";
+  EXPECT_EQ(DecodePaused("\033]"), Keys{}) << "Alt+]";
+  EXPECT_EQ(DecodePaused("\x90"), Keys{});
+  EXPECT_EQ(DecodePaused("\xc2\x9d"), Keys{});
+  EXPECT_EQ(DecodePaused("\033P\033"), (Keys{0, 25, 27}));
+
+  KeyDecoder decoder;
+  decoder.Feed("\033P");
+  EXPECT_TRUE(decoder.AwaitingMore());
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.InputPaused();
+  decoder.Feed("e");
+  EXPECT_EQ(Take(decoder), (Keys{0, 25, 'e'}));
+}
+
+const std::string_view kStringIntroducers[] = {
+    "\033P", "\033]", "\033_", "\033^", "\033X",                  // DCS OSC APC PM SOS
+    "\x90", "\x9d", "\x9f", "\x9e", "\x98",                       // 8-bit
+    "\xc2\x90", "\xc2\x9d", "\xc2\x9f", "\xc2\x9e", "\xc2\x98"};  // 8-bit as UTF-8
+
+// What terminals answer to queries a program left: a DCS (XTVERSION,
+// DECRQSS), an OSC (a colour, a title), kitty's APC. None is a key.
+TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
+  const std::string_view bodies[] = {
+      ">|XTerm(379)", "1$r2 q", "11;rgb:0000/0000/0000", "Gi=31;OK", "",
+      "l\xc3\x9c" "ber",  // a title, "Über": the 9C of Ü (C3 9C) is no ST
+      "\x9b" "A",          // nor is an 8-bit CSI inside a key
+  };
+  const std::string_view terminators[] = {"\033\\", "\a", "\x9c", "\xc2\x9c"};
+  std::vector<std::string> strings;
+  for (const std::string_view intro : kStringIntroducers) {
+    for (const std::string_view body : bodies) {
+      for (const std::string_view end : terminators) {
+        strings.push_back(std::string(intro) + std::string(body) + std::string(end));
+      }
+    }
+  }
+  std::vector<Case> cases;
+  for (const std::string& bytes : strings) cases.push_back({bytes, {}});
+  for (const TerminalDialect dialect : kDialects) ExpectCases(cases, dialect);
+}
+
+TEST(KeyDecoder, ControlStringsBetweenKeys) {
+  KeyDecoder decoder;
+  decoder.Feed("u\033]11;rgb:0000/0000/0000\033\\z\033P>|XTerm(379)\033\\\033[B"
+               "\x90" "1$r2 q\x9c" "e\033]4;1;rgb:cdcd/0000/0000\aq");
+  EXPECT_EQ(Take(decoder), (Keys{'u', 'z', 0, 80, 'e', 'q'}));
+  EXPECT_FALSE(decoder.AwaitingMore());
+}
+
+// A byte that no string carries ends it short and is a key, as in a CSI
+// sequence; so is ESC with anything but the backslash of ST. Right after
+// the introducer, the introducer was Alt with its key.
+TEST(KeyDecoder, ControlStringCutShort) {
+  ExpectCases({{"\033P1$r\r", {13}}, {"\033]11;rgb:\003", {13}, true}, {"\033P>|\033[A", {0, 72}},
+               {"\033_Gi=1\033q", {0, 16}}, {"\x9d" "11\t", {9}}, {"\xc2\x90" "1\033OP", {0, 59}},
+               {"\033P\r", {0, 25, 13}}, {"\033X\033x", {0, 45, 0, 45}}, {"\033]\t", {9}},
+               {"\x90\r", {13}}},
+              TerminalDialect::kXterm);
+}
+
+TEST(KeyDecoder, ControlStringSplitAcrossFeeds) {
+  KeyDecoder decoder;
+  decoder.Feed("a\033");
+  decoder.Feed("P");
+  EXPECT_EQ(Take(decoder), Keys{'a'});
+  EXPECT_TRUE(decoder.AwaitingMore()) << "Alt+P, or a string";
+  decoder.Feed(">|XTe");
+  decoder.Feed("rm(379)\033");
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_TRUE(decoder.AwaitingMore());
+  decoder.Feed("\\e");
+  EXPECT_EQ(Take(decoder), Keys{'e'});
+  EXPECT_FALSE(decoder.AwaitingMore());
+
+  decoder.Feed("\xc2\x9d" "11;rgb:0/0/0\xc2");  // ST as UTF-8, split
+  EXPECT_TRUE(decoder.AwaitingMore());
+  decoder.Feed("\x9c" "s");
+  EXPECT_EQ(Take(decoder), Keys{'s'});
+}
+
+// Cut short by the pause, a string is dropped as far as it came, as a CSI
+// sequence is, and the keys after the pause come through.
+TEST(KeyDecoder, ControlStringOpenAtThePause) {
+  for (const std::string_view intro : kStringIntroducers) {
+    SCOPED_TRACE(Escaped(intro));
+    KeyDecoder decoder;
+    decoder.Feed(std::string(intro) + ">|XTerm(3");
+    EXPECT_TRUE(decoder.AwaitingMore());
+    decoder.InputPaused();
+    EXPECT_FALSE(decoder.AwaitingMore());
+    EXPECT_FALSE(decoder.HasKey());
+    decoder.Feed("e");
+    EXPECT_EQ(Take(decoder), Keys{'e'});
+  }
+  // An ESC at its end is half an ST, not the Esc key.
+  EXPECT_EQ(DecodePaused("\033P1$r\033"), Keys{});
+}
+
+// A string that never ends takes kMaxStringBytes bytes after its
+// introducer; the next are keys.
+TEST(KeyDecoder, OverlongControlStringEndsAtTheBound) {
+  for (const std::string_view intro : {"\033P"sv, "\033]"sv, "\x9f"sv, "\xc2\x98"sv}) {
+    SCOPED_TRACE(Escaped(intro));
+    KeyDecoder decoder;
+    decoder.Feed(std::string(intro) + std::string(kMaxStringBytes - 1, 'x'));
+    EXPECT_TRUE(decoder.AwaitingMore());
+    decoder.Feed("T");  // its last byte
+    EXPECT_FALSE(decoder.HasKey());
+    EXPECT_FALSE(decoder.AwaitingMore());
+    decoder.Feed("e\033[B\033\\");
+    EXPECT_EQ(Take(decoder), (Keys{'e', 0, 80}));
+  }
+  KeyDecoder decoder;
+  decoder.Feed("\033]" + std::string(3 * kMaxStringBytes, 'x') + "e");
+  Keys expected(2 * kMaxStringBytes, 'x');
+  expected.push_back('e');
+  EXPECT_EQ(Take(decoder), expected);
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossFeeds) {

@@ -473,6 +473,7 @@ struct Item {
   bool complete = false;  // false: the bytes may still begin a longer key
   std::size_t length = 0;
   KeyEvent event = kNoEvent;
+  bool opens_string = false;  // the `length` bytes introduce a control string
 };
 
 constexpr Item kIncomplete{};
@@ -575,6 +576,57 @@ Item ParseSequence(std::string_view s, Intro intro, TerminalDialect dialect, boo
   return s.size() == start ? bare() : Nothing(s.size());
 }
 
+// ---------------------------------------------------------------------------
+// Control strings: DCS, OSC, APC, PM and SOS. Terminals send them as answers
+// to queries (their version, a colour, a setting), perhaps to a program that
+// ended before the answer came; never for a key.
+
+constexpr std::uint8_t kBel = 0x07;
+
+// The C1 bytes of DCS, SOS, OSC, PM and APC.
+bool IsStringC1(std::uint8_t b) { return b == 0x90 || b == 0x98 || (b >= 0x9D && b <= 0x9F); }
+
+// ESC P, ESC X, ESC ], ESC ^, ESC _, or the C1 byte, raw or as UTF-8 (as
+// for CSI); 0 for none.
+std::size_t StringIntroducerLength(std::string_view s) {
+  const std::uint8_t b0 = Byte(s, 0);
+  if (s.size() < 2) return IsStringC1(b0) ? 1 : 0;
+  const std::uint8_t b1 = Byte(s, 1);
+  if (b0 == kEsc) return b1 == 'P' || b1 == 'X' || b1 == ']' || b1 == '^' || b1 == '_' ? 2 : 0;
+  if (b0 == 0xC2) return IsStringC1(b1) ? 2 : 0;
+  return IsStringC1(b0) ? 1 : 0;
+}
+
+// The C0 controls that no answer carries end a string short and are keys,
+// as in a CSI sequence, so Ctrl+C still interrupts. BEL ends any string:
+// OSC's own end, which some terminals use for the others too.
+bool CutsString(std::uint8_t b) { return b < 0x20 && b != kBel && b != kEsc; }
+
+// The string begins with the byte after the introducer. Like ESC [, the
+// introducer alone at the pause, or before a byte that cuts a string, is
+// Alt with its key (Alt+Shift+P for ESC P); a C1 introducer is nothing.
+// Alt+Shift+P and the next key within the pause read as a string, as
+// Alt+[ and a letter read as CSI.
+Item ParseStringIntroducer(std::string_view s, std::size_t length, bool paused) {
+  const auto bare = [&]() {
+    if (Byte(s, 0) != kEsc) return Nothing(length);
+    const auto found = FindMainKey(Byte(s, 1));
+    return Done(length, {found->row, found->mods | kAlt});
+  };
+  if (s.size() == length) return paused ? bare() : kIncomplete;
+  const std::uint8_t next = Byte(s, length);
+  if (next == kEsc) {
+    // ESC \ ends an empty string; ESC and another key come after Alt+P.
+    if (s.size() == length + 1) return paused ? bare() : kIncomplete;
+    if (s[length + 1] != '\\') return bare();
+  } else if (CutsString(next)) {
+    return bare();
+  }
+  Item item = Nothing(length);
+  item.opens_string = true;
+  return item;
+}
+
 // One UTF-8 character: its code page 437 code from 128 up, if there is one.
 // The lower codes are C0 controls and ASCII, which text must not turn into
 // (a typed note symbol is not Enter). A malformed sequence is dropped up to
@@ -584,7 +636,13 @@ Item ParseUtf8(std::string_view s, bool paused) {
   if (decoded.status == utf8::Decoded::kIncomplete) {
     return paused ? Nothing(decoded.length) : kIncomplete;
   }
-  if (decoded.status == utf8::Decoded::kMalformed) return Nothing(decoded.length);
+  if (decoded.status == utf8::Decoded::kMalformed) {
+    // A string's C1 byte right after a lead byte (E0 9D, F4 90) belongs to
+    // that broken character and introduces nothing.
+    std::size_t length = decoded.length;
+    if (Byte(s, 0) >= 0xC2 && s.size() > length && IsStringC1(Byte(s, length))) ++length;
+    return Nothing(length);
+  }
   const auto byte = cp437::FromUnicode(decoded.code_point);
   if (!byte || *byte < 0x80) return Nothing(decoded.length);
   return Done(decoded.length, {Text(*byte), 0});
@@ -611,6 +669,9 @@ Item ParseEscape(std::string_view s, TerminalDialect dialect, bool paused) {
 // result is always complete.
 Item ParseKey(std::string_view s, TerminalDialect dialect, bool paused) {
   if (const auto intro = MatchIntroducer(s)) return ParseSequence(s, *intro, dialect, paused);
+  if (const std::size_t length = StringIntroducerLength(s)) {
+    return ParseStringIntroducer(s, length, paused);
+  }
   const std::uint8_t b = Byte(s, 0);
   if (b == kEsc) return ParseEscape(s, dialect, paused);
   if (b < 0x20 || b == 0x7F) return Done(1, {ControlKey(b), 0});
@@ -648,6 +709,11 @@ void KeyDecoder::Feed(std::string_view bytes) {
       skipping_sequence_ = false;
       if (b >= 0x40 && b <= 0x7E) continue;  // its final byte
     }
+    if (string_.open) {
+      const StringStep step = TakeStringByte(b);
+      if (step == StringStep::kTaken) continue;
+      if (step == StringStep::kCutAfterEscape) pending_.push_back(static_cast<char>(kEsc));
+    }
     pending_.push_back(ch);
     Decode(false);
     if (pending_.size() >= kMaxHeld) {
@@ -657,12 +723,19 @@ void KeyDecoder::Feed(std::string_view bytes) {
   }
 }
 
+// A string still open at the pause is dropped as far as it came, as a CSI
+// sequence is, an ESC at its end (half an ST) with it: the bytes after the
+// pause are keys. A string whose end was lost cannot hold back the keys
+// typed after it, and one that never ends gives way after kMaxStringBytes.
 void KeyDecoder::InputPaused() {
   skipping_sequence_ = false;
   Decode(true);
+  string_ = {};
 }
 
-bool KeyDecoder::AwaitingMore() const { return !pending_.empty() || skipping_sequence_; }
+bool KeyDecoder::AwaitingMore() const {
+  return !pending_.empty() || skipping_sequence_ || string_.open;
+}
 
 std::uint8_t KeyDecoder::TakeKey() {
   if (keys_.empty()) return 0;
@@ -673,10 +746,64 @@ std::uint8_t KeyDecoder::TakeKey() {
 
 bool KeyDecoder::TakeInterrupt() { return std::exchange(interrupt_, false); }
 
+KeyDecoder::StringStep KeyDecoder::TakeStringByte(std::uint8_t b) {
+  ControlString& s = string_;
+  if (s.escape) {
+    s = {};
+    return b == '\\' ? StringStep::kTaken : StringStep::kCutAfterEscape;
+  }
+  if (b == kEsc) {
+    s.escape = true;
+    return StringStep::kTaken;
+  }
+  if (b == kBel) {
+    s = {};
+    return StringStep::kTaken;
+  }
+  if (CutsString(b)) {
+    s = {};
+    return StringStep::kCut;
+  }
+  // The 8-bit ST: 9C where a character would start, or C2 9C. A 9C that
+  // continues another character (the Ü of a title, C3 9C) is text.
+  if (s.continuations > 0 && b >= 0x80 && b <= 0xBF) {
+    --s.continuations;
+    if (s.after_c2 && b == 0x9C) {
+      s = {};
+      return StringStep::kTaken;
+    }
+  } else {
+    if (b == 0x9C) {
+      s = {};
+      return StringStep::kTaken;
+    }
+    s.continuations = 0;
+    if (b >= 0xC2 && b <= 0xDF) s.continuations = 1;
+    if (b >= 0xE0 && b <= 0xEF) s.continuations = 2;
+    if (b >= 0xF0 && b <= 0xF4) s.continuations = 3;
+    s.after_c2 = b == 0xC2;
+  }
+  if (++s.length == kMaxStringBytes) s = {};
+  return StringStep::kTaken;
+}
+
 void KeyDecoder::Decode(bool input_paused) {
   while (!pending_.empty()) {
+    if (string_.open) {
+      // The bytes held after a string's introducer are the string's.
+      const StringStep step = TakeStringByte(Byte(pending_, 0));
+      if (step == StringStep::kTaken) pending_.erase(0, 1);
+      if (step == StringStep::kCutAfterEscape) pending_.insert(0, 1, static_cast<char>(kEsc));
+      continue;
+    }
     const Item item = ParseKey(pending_, dialect_, input_paused);
     if (!item.complete) return;
+    if (item.opens_string) {
+      string_ = {};
+      string_.open = true;
+      pending_.erase(0, item.length);
+      continue;
+    }
     const PcKey key = Pick(item.event.row, item.event.mods);
     // Ctrl+C is a key to the BIOS; here it is the interrupt request, as
     // DOS makes it one, and the stand-in key takes its place.
