@@ -79,11 +79,15 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 
 # vortelin beside a floor and a peer (dialog), in Release, then Google
 # Benchmark on the hot parts. Needs a few GiB free for the largest files.
-BENCH_BUILD ?= build-bench
+# BENCH_DEBIAN_FLAGS=ON builds it all with the package's hardening flags,
+# in a folder of its own, to measure what they cost.
+BENCH_DEBIAN_FLAGS ?= OFF
+BENCH_BUILD ?= build-bench$(if $(filter ON,$(BENCH_DEBIAN_FLAGS)),-debian)
 BENCH_RUNS  ?= 11
 
 $(BENCH_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF \
+	  -DVORTELIN_DEBIAN_FLAGS=$(BENCH_DEBIAN_FLAGS) $(CMAKE_FLAGS)
 
 .PHONY: bench
 bench: $(BENCH_BUILD)/CMakeCache.txt
@@ -219,4 +223,4 @@ test-emulators: deps build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD)
-	rm -rf $(PACKAGE_BUILD) $(DIST_DEB_BUILD)
+	rm -rf $(PACKAGE_BUILD) $(DIST_DEB_BUILD) build-bench-debian
