@@ -134,5 +134,5 @@ if [ "$installed" -eq 1 ]; then
     fail "dpkg still lists vortelin as installed"
 fi
 
-[ "$failed" -eq 0 ] && echo "package test: lintian is content, dpkg -i installs every file, dpkg -r removes them all"
+[ "$failed" -eq 0 ] && echo "package test: lintian and hardening-check are content, dpkg -i installs every file, dpkg -r removes them all"
 exit "$failed"
