@@ -9,6 +9,7 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
+.PHONY: dist-deb
 .PHONY: windows test-windows test-emulators
 .PHONY: dos test-dos test-freedos demo-dos
 
@@ -33,6 +34,7 @@ needs.test-emulators = emulators
 needs.test-package = packaging
 needs.dist         = dist packaging windows dos
 needs.dist-dos     = dist dos
+needs.dist-deb     = packaging
 needs.test-dist    = dist packaging windows dos testing
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
@@ -80,11 +82,15 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 
 # vortelin beside a floor and a peer (dialog), in Release, then Google
 # Benchmark on the hot parts. Needs a few GiB free for the largest files.
-BENCH_BUILD ?= build-bench
+# BENCH_DEBIAN_FLAGS=ON builds it all with the package's hardening flags,
+# in a folder of its own, to measure what they cost.
+BENCH_DEBIAN_FLAGS ?= OFF
+BENCH_BUILD ?= build-bench$(if $(filter ON,$(BENCH_DEBIAN_FLAGS)),-debian)
 BENCH_RUNS  ?= 11
 
 $(BENCH_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF \
+	  -DVORTELIN_DEBIAN_FLAGS=$(BENCH_DEBIAN_FLAGS) $(CMAKE_FLAGS)
 
 .PHONY: bench
 bench: $(BENCH_BUILD)/CMakeCache.txt
@@ -102,15 +108,51 @@ install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package, vortelin_<version>_<arch>.deb in $(BUILD).
-package: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, vortelin_<version>_<arch>.deb in $(PACKAGE_BUILD),
+# built as Debian builds its own (cmake/debian-flags.cmake). RelWithDebInfo
+# is Debian's -O2 -g, the optimisation that make test tests; cpack strips
+# the programs. Its times are the last commit's, or the changelog's
+# outside git, and cpack's umask is fixed (the .deb's members take their
+# modes from their files): the same sources give the same bytes.
+PACKAGE_BUILD  ?= build-package
+DIST_DEB_BUILD ?= build-dist-deb
+DIST           ?= dist
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null || \
+  dpkg-parsechangelog -l docs/changelog -S Timestamp 2>/dev/null)
+endif
+define configure-package
+cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_DEBIAN_FLAGS=ON -DVORTELIN_TESTS=OFF \
+  -DVORTELIN_WERROR=$(VORTELIN_WERROR) $(CMAKE_FLAGS)
+endef
+define build-package
+cmake --build $(1) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
+cd $(1) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
+endef
 
-# lintian on the package, which must find no error and no warning; then,
-# as root only, the package installed with dpkg and removed again.
+$(PACKAGE_BUILD)/CMakeCache.txt: | deps
+	$(call configure-package,$(PACKAGE_BUILD))
+
+package: $(PACKAGE_BUILD)/CMakeCache.txt
+	$(call build-package,$(PACKAGE_BUILD))
+
+# The release's package into $(DIST) (make dist-deb DIST=dist), from a
+# build folder made afresh: nothing configured earlier, such as Depends
+# settled before dpkg-shlibdeps was installed, reaches the release.
+dist-deb: deps
+	rm -rf $(DIST_DEB_BUILD)
+	$(call configure-package,$(DIST_DEB_BUILD))
+	$(call build-package,$(DIST_DEB_BUILD))
+	mkdir -p $(DIST)
+	cp $(DIST_DEB_BUILD)/vortelin_*.deb $(DIST)/
+
+# lintian on the package, which must find no tag that is not overridden,
+# and hardening-check on its programs; as root only, the package installed
+# with dpkg and removed again. Then two packages built in two other folders,
+# as different users would, must be the same bytes.
 test-package: package
-	tests/scripts/package_test.sh $(BUILD)
+	tests/scripts/package_test.sh $(PACKAGE_BUILD)
+	tests/scripts/package_reproducible_test.sh .
 
 # docs/menu.png from what vortelin draws on the example files.
 screenshot: build-tests
@@ -187,9 +229,7 @@ test-emulators: deps build
 # The releases in $(DIST): the sources, the Debian package, the Windows
 # and DOS archives and their SHA256SUMS, the same bytes whoever builds
 # them from the same commit: every time in them is the last commit's.
-DIST        ?= dist
 VERSION     := $(shell awk '/^project.vortelin VERSION / { print $$3 }' CMakeLists.txt)
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 export SOURCE_DATE_EPOCH
 
 .PHONY: dist dist-source dist-dos test-dist
@@ -217,3 +257,4 @@ test-dist: dos $(DOS_BUILD)/host/CMakeCache.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(DIST)
+	rm -rf $(PACKAGE_BUILD) $(DIST_DEB_BUILD) build-bench-debian

@@ -3,7 +3,27 @@
 
 include(GNUInstallDirs)
 
+# Folders get these modes whatever the umask of the one who installs or
+# packs (cpack makes the package's folders itself); files get theirs from
+# install() itself.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
 install(TARGETS vortelin vortelin-colours vortelin-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cpack, cmake --install --strip) also drops the
+# compilers' names and versions, as Debian's own strip does.
+find_program(VORTELIN_OBJCOPY objcopy)
+if(VORTELIN_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program vortelin vortelin-colours vortelin-check)
+        execute_process(COMMAND \"${VORTELIN_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
+endif()
 
 # The manual pages and the changelog are installed compressed, as Debian
 # wants them, by make install as well: man reads them so on every system
@@ -55,8 +75,14 @@ install(FILES examples/VORTELIN.CFG examples/VORTELIN.SCR examples/VORTELIN.pic
               examples/VMENU.BAT
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(PROGRAMS examples/vmenu.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# lintian's notes on the package that are not faults, each with its reason;
+# in the package only, whose projects are named below.
+install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME vortelin COMPONENT lintian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};vortelin;Unspecified;/"
+                                 "${CMAKE_BINARY_DIR};vortelin;lintian;/")
 set(CPACK_PACKAGE_NAME vortelin)
 set(CPACK_PACKAGE_VENDOR "vortelin developers")
 # A placeholder (a reserved domain) until the project has an address.
@@ -73,6 +99,8 @@ text picture and previews the menu in its colours. vortelin-check shows
 how vortelin reads its configuration and what each action's script holds,
 and warns about lines that are not read as meant.")
 set(CPACK_STRIP_FILES ON)
+# xz, as dpkg-deb's default: gzip would write the time of packing.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -8,6 +8,7 @@
 #include "check/config_check.hh"
 #include "check/menu_rehearsal.hh"
 #include "config/config_loader.hh"
+#include "platform/common/copyright.hh"
 #include "platform/common/tool_files.hh"
 
 namespace vortelin {
@@ -170,7 +171,7 @@ int RunCheckTool(std::span<const std::string> args, std::ostream& out, std::ostr
       out << kUsage << kHelp;
       return kCheckClean;
     } else if (arg == "--version") {
-      out << kProgram << " " << version << "\n";
+      out << kProgram << " " << version << "\n" << kCopyrightLines;
       return kCheckClean;
     } else if (arg == "--script") {
       if (i + 1 == args.size()) return UsageError(err, "--script needs the keys");

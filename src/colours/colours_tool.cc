@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
+#include "platform/common/copyright.hh"
 #include "platform/common/tool_files.hh"
 #include "platform/common/whole_file.hh"
 
@@ -177,7 +178,7 @@ int RunColoursTool(std::span<const std::string> args, std::ostream& out, std::os
       out << kUsage << kHelp;
       return kToolOk;
     } else if (!options_end && arg == "--version") {
-      out << kProgram << " " << version << "\n";
+      out << kProgram << " " << version << "\n" << kCopyrightLines;
       return kToolOk;
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
       return UsageError(err, "unknown option '" + arg + "'");

@@ -316,7 +316,10 @@ TEST(CheckTool, UnreadableFilesAndUsageErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
   }
-  EXPECT_EQ(Check(dir, {"--version"}).out, "vortelin-check 9.9.9\n");
+  EXPECT_EQ(Check(dir, {"--version"}).out,
+            "vortelin-check 9.9.9\n"
+            "Copyright 2026 the vortelin developers\n"
+            "MIT licence: free to use, copy, change and share; see LICENSE.\n");
   const Outcome help = Check(dir, {"--help"});
   EXPECT_EQ(help.status, kCheckClean);
   EXPECT_NE(help.out.find("--script KEYS"), std::string::npos);

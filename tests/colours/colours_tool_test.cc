@@ -175,7 +175,10 @@ TEST(ColoursTool, CommandLine) {
   }
   ToolRun run = Tool(dir, {"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "vortelin-colours 0.1.0\n");
+  EXPECT_EQ(run.out,
+            "vortelin-colours 0.1.0\n"
+            "Copyright 2026 the vortelin developers\n"
+            "MIT licence: free to use, copy, change and share; see LICENSE.\n");
   run = Tool(dir, {"build", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("LETTER = FOREGROUND on BACKGROUND [blink]"), std::string::npos);

@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "--help",
                    {"usage: vortelin", "",
                     "Shows the menu of a communications set-up on this terminal, reads one or"}},
-        AnswerCase{"Version", "--version", {"vortelin 0.1.0", ""}}),
+        AnswerCase{"Version",
+                   "--version",
+                   {"vortelin 0.1.0", "Copyright 2026 the vortelin developers",
+                    "MIT licence: free to use, copy, change and share; see LICENSE.", ""}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(VortelinTest, HelpNamesTheFilesTheExitStatusesAndTheManualPage) {

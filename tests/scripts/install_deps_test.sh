@@ -108,7 +108,7 @@ benchmarking  libbenchmark-dev dialog
 windows       g++-mingw-w64-x86-64 googletest wine wine64
 dos           clang binutils lib32stdc++-12-dev libc6-dev-i386 dosbox qemu-system-x86 mtools dosfstools
 emulators     xvfb xterm rxvt-unicode stterm kitty xdotool
-packaging     dpkg-dev file lintian
+packaging     dpkg-dev file lintian devscripts
 screenshot    python3-pil fonts-dejavu-core
 dist          git zip groff-base
 TABLE
@@ -195,7 +195,8 @@ run testing fuzzing
 # configured.
 while read -r target expected; do
   asked=$(make -n -C "$source" --no-print-directory "$target" BUILD="$scratch/b" ASAN_BUILD="$scratch/a" \
-    FUZZ_BUILD="$scratch/f" BENCH_BUILD="$scratch/be" WIN_BUILD="$scratch/w" DOS_BUILD="$scratch/d" 2>&1 |
+    FUZZ_BUILD="$scratch/f" BENCH_BUILD="$scratch/be" WIN_BUILD="$scratch/w" DOS_BUILD="$scratch/d" \
+    PACKAGE_BUILD="$scratch/p" DIST_DEB_BUILD="$scratch/dd" 2>&1 |
     sed -n 's|^tools/install-deps ||p' | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')
   [ "$asked" = "$expected " ] || fail "make $target asks for '$asked', expected '$expected'"
 done <<'TABLE'
@@ -214,6 +215,7 @@ dist          building dist dos packaging windows
 test-dist     building dist dos packaging testing windows
 package       building packaging
 test-package  building packaging
+dist-deb      building packaging
 screenshot    building screenshot testing
 TABLE
 

@@ -58,6 +58,8 @@ check_tree() {
     fail "share/doc/vortelin/changelog.gz is not docs/changelog"
   for program in vortelin-check vortelin-colours; do
     version=$("$root$prefix/bin/$program" --version) || fail "installed $program fails"
+    # Its first line; the copyright and the licence follow it.
+    version=$(printf '%s\n' "$version" | head -n 1)
     case $version in
       "$program "[0-9]*) ;;
       *) fail "installed $program --version says '$version'" ;;

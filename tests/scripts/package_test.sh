@@ -1,9 +1,11 @@
 #!/bin/sh
 # The Debian package that `make package` built in BUILD_DIR is one that
-# lintian finds no error and no warning in; it installs with dpkg -i, puts
-# every file in place and runs, and dpkg -r takes it all away again. That
-# part changes the machine, so it runs only as root and only where no
-# vortelin package is installed already; otherwise it says why and skips.
+# lintian, pedantic, finds nothing in that is not overridden with a reason;
+# hardening-check finds each program built as Debian hardens its own; it
+# installs with dpkg -i, puts every file in place and runs, and dpkg -r
+# takes it all away again. That part changes the machine, so it runs only
+# as root and only where no vortelin package is installed already;
+# otherwise it says why and skips.
 #   package_test.sh BUILD_DIR          (what `make test-package` runs)
 set -u
 build=$1
@@ -22,12 +24,28 @@ skip() {
   exit "$failed"
 }
 
-# Its notes (I:) and pedantic remarks (P:) are shown, and fail nothing.
+# Its notes (I:) and pedantic remarks (P:) fail too: one that is no fault
+# gets its reason in cmake/lintian-overrides, and an override that no
+# longer matches is a note of its own.
 echo "package test: lintian $(basename "$deb")"
 if ! command -v lintian >/dev/null 2>&1; then
   fail "no lintian here (tools/install-deps packaging installs it)"
-elif ! lintian --display-info --pedantic --fail-on error,warning "$deb"; then
-  fail "lintian finds errors or warnings in $(basename "$deb")"
+elif ! lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$deb"; then
+  fail "lintian finds tags in $(basename "$deb") that cmake/lintian-overrides does not explain"
+fi
+
+# The stack protector, _FORTIFY_SOURCE, RELRO, BIND_NOW and PIE, in the
+# programs as packaged. Not control-flow protection: Debian 12's
+# dpkg-buildflags has no flag for it, and its C start files (crti.o) carry
+# no such mark, without which the linker marks no program; /usr/bin/ls
+# lacks it as well.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+if ! command -v hardening-check >/dev/null 2>&1; then
+  fail "no hardening-check here (tools/install-deps packaging installs it)"
+elif ! hardening-check --nocfprotection "$unpacked"/usr/bin/*; then
+  fail "hardening-check finds a program of $(basename "$deb") not hardened"
 fi
 
 [ "$(id -u)" -eq 0 ] || skip "they need root"
@@ -40,6 +58,7 @@ installed=0
 # shellcheck disable=SC2317
 cleanup() {
   if [ "$installed" -eq 1 ]; then dpkg -r vortelin >/dev/null 2>&1; fi
+  rm -rf "$unpacked"
 }
 trap cleanup EXIT
 
@@ -50,7 +69,7 @@ files="/usr/bin/vortelin /usr/bin/vortelin-colours /usr/bin/vortelin-check
 /usr/share/doc/vortelin/copyright /usr/share/doc/vortelin/changelog.gz
 /usr/share/doc/vortelin/examples/VORTELIN.CFG /usr/share/doc/vortelin/examples/VORTELIN.SCR
 /usr/share/doc/vortelin/examples/VORTELIN.pic /usr/share/doc/vortelin/examples/VMENU.BAT
-/usr/share/doc/vortelin/examples/vmenu.sh"
+/usr/share/doc/vortelin/examples/vmenu.sh /usr/share/lintian/overrides/vortelin"
 
 echo "package test: $(basename "$deb")"
 for field in Package Version Architecture Section Maintainer Depends; do
@@ -66,8 +85,6 @@ case $depends in
   *libc6*) ;;
   *) fail "Depends does not name libc6" ;;
 esac
-unpacked=$(mktemp -d)
-dpkg-deb -x "$deb" "$unpacked"
 if objdump -p "$unpacked"/usr/bin/* | grep -q 'NEEDED *libstdc++'; then
   case $depends in
     *libstdc++6*) ;;
@@ -117,5 +134,5 @@ if [ "$installed" -eq 1 ]; then
     fail "dpkg still lists vortelin as installed"
 fi
 
-[ "$failed" -eq 0 ] && echo "package test: lintian is content, dpkg -i installs every file, dpkg -r removes them all"
+[ "$failed" -eq 0 ] && echo "package test: lintian and hardening-check are content, dpkg -i installs every file, dpkg -r removes them all"
 exit "$failed"

@@ -329,7 +329,9 @@ TEST_F(WineToolsTest, VersionOfEach) {
                                       std::pair{VORTELIN_WINDOWS_CHECK, "vortelin-check"}}) {
     const Captured version = Windows({program, "--version"});
     EXPECT_EQ(version.status, 0) << name;
-    EXPECT_EQ(version.out, std::string(name) + " " VORTELIN_VERSION "\n");
+    EXPECT_EQ(version.out, std::string(name) + " " VORTELIN_VERSION "\n"
+                           "Copyright 2026 the vortelin developers\n"
+                           "MIT licence: free to use, copy, change and share; see LICENSE.\n");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/common/copyright.hh"
 #include "script/batch_script.hh"
 
 #ifndef VORTELIN_VERSION
@@ -41,6 +42,7 @@ int AnswerOption(int argc, char** argv) {
     written = std::fputs(kUsage, stdout);
   } else if (std::strcmp(argv[1], "--version") == 0) {
     written = std::fputs("vortelin " VORTELIN_VERSION "\n", stdout);
+    if (written >= 0) written = std::fputs(kCopyrightLines, stdout);
   } else {
     return -1;
   }
