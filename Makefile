@@ -39,8 +39,9 @@ needs.test-dist    = dist packaging windows dos testing
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
+# DEPS_DONE: a make run by one that has installed them already.
 deps:
-	@tools/install-deps $(PURPOSES)
+	@$(if $(DEPS_DONE),true,tools/install-deps $(PURPOSES))
 
 # Configured without the tests where the goals need only building, which
 # asks for no test library; build-tests turns them on later.
@@ -236,7 +237,7 @@ export SOURCE_DATE_EPOCH
 dist:
 	rm -rf "$(DIST)"
 	mkdir -p "$(DIST)"
-	$(MAKE) dist-source dist-deb dist-windows dist-dos DIST="$(DIST)"
+	$(MAKE) dist-source dist-deb dist-windows dist-dos DIST="$(DIST)" DEPS_DONE=1
 	cd "$(DIST)" && LC_ALL=C sha256sum $$(LC_ALL=C ls | grep -v '^SHA256SUMS$$') >SHA256SUMS
 
 # What git tracks at HEAD, under vortelin-VERSION/.
