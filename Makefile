@@ -148,9 +148,9 @@ $(WIN_BUILD)/host/CMakeCache.txt: | deps
 	  "-DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE" \
 	  "-DVORTELIN_WINDOWS32_EXE=$(abspath $(WIN32_BUILD))/VORTELIN.EXE" "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
 
-# Without a display; Wine's .NET and HTML engines are not needed. Its
-# 32-bit half is there only when wine32 was when the prefix was made: a
-# prefix without it is brought up to date.
+# Without a display; Wine's .NET and HTML engines are not needed. A prefix
+# made before wine32 was installed lacks its 32-bit half, syswow64, which
+# --update adds.
 $(WINE_PREFIX_DIR)/drive_c/windows/syswow64/kernel32.dll: | deps
 	mkdir -p $(WINE_PREFIX_DIR)
 	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --update

@@ -41,7 +41,7 @@ for program; do
     continue
   fi
   [ -z "$extra" ] || fail "$name imports $(printf '%s' "$extra" | tr '\n' ' ')"
-  "${prefix}objdump" -p "$program" | grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' ||
+  TZ=UTC LC_ALL=C "${prefix}objdump" -p "$program" | grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' ||
     fail "$name has a time in its PE header"
   resource=$("${prefix}windres" -i "$program" -O rc 2>&1)
   for value in "\"ProductName\", \"vortelin\"" "\"FileVersion\", \"$version\"" \
