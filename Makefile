@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
 .PHONY: dist-deb
-.PHONY: windows test-windows test-emulators
+.PHONY: windows windows32 test-windows dist-windows test-emulators
 .PHONY: dos test-dos test-freedos demo-dos
 
 all: build
@@ -24,6 +24,8 @@ needs.screenshot   = testing screenshot
 needs.fuzz         = fuzzing
 needs.bench        = benchmarking
 needs.windows      = windows
+needs.windows32    = windows
+needs.dist-windows = dist windows
 needs.test-windows = testing windows
 needs.dos          = dos
 needs.test-dos     = testing dos
@@ -159,11 +161,14 @@ test-package: package
 screenshot: build-tests
 	tools/screenshot $(BUILD)
 
-# Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, run
-# under Wine, whose prefix is made in the build folder on first use. The
-# native build in $(WIN_BUILD)/host drives VORTELIN.EXE in a pseudo-terminal.
+# Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, for
+# x86-64 in $(WIN_BUILD) and for i686 in $(WIN32_BUILD), run under Wine,
+# whose prefix is made in the 64-bit build folder on first use and runs
+# both. The native build in $(WIN_BUILD)/host drives each VORTELIN.EXE in a
+# pseudo-terminal.
 WIN_BUILD   ?= build-win
-# The one place that names the Wine prefix; both CMake builds are given it,
+WIN32_BUILD ?= build-win32
+# The one place that names the Wine prefix; every CMake build is given it,
 # absolute and quoted. make's own name for it stays relative: the clone's
 # path may hold a space, which no make target can.
 WINE_PREFIX_DIR = $(WIN_BUILD)/wineprefix
@@ -174,22 +179,43 @@ $(WIN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
 	  "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
 
+$(WIN32_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
+	  "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
+
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
+windows32: $(WIN32_BUILD)/CMakeCache.txt
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
 $(WIN_BUILD)/host/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  "-DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE" "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
+	  "-DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE" \
+	  "-DVORTELIN_WINDOWS32_EXE=$(abspath $(WIN32_BUILD))/VORTELIN.EXE" "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
 
-# Without a display; Wine's .NET and HTML engines are not needed.
-$(WINE_PREFIX_DIR)/system.reg: | deps
-	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
+# Without a display; Wine's .NET and HTML engines are not needed. A prefix
+# made before wine32 was installed lacks its 32-bit half, syswow64, which
+# --update adds.
+$(WINE_PREFIX_DIR)/drive_c/windows/syswow64/kernel32.dll: | deps
+	mkdir -p $(WINE_PREFIX_DIR)
+	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --update
 	$(WINE_ENV) wineserver --wait
 
-test-windows: windows $(WIN_BUILD)/host/CMakeCache.txt $(WINE_PREFIX_DIR)/system.reg
-	cmake --build $(WIN_BUILD)/host -j $(JOBS) --target wine_tests
+test-windows: windows windows32 $(WIN_BUILD)/host/CMakeCache.txt $(WINE_PREFIX_DIR)/drive_c/windows/syswow64/kernel32.dll
+	cmake --build $(WIN_BUILD)/host -j $(JOBS) --target wine_tests wine32_tests
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN32_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)
+
+# The release zips, $(DIST)/vortelin-VERSION-win64.zip and -win32.zip:
+# the programs stripped, the examples, README.TXT and LICENSE.TXT.
+DIST        ?= dist
+dist-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN32_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
+	cmake --build $(WIN32_BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
+	tools/dist-windows $(WIN_BUILD) "$(DIST)" win64
+	tools/dist-windows $(WIN32_BUILD) "$(DIST)" win32
 
 # DOS: VORTELIN.COM and the test programs cross-built with clang for a 386
 # in real mode. Their tests run them in DOSBox, driven by a native build in
@@ -257,5 +283,5 @@ test-dist: dos $(DOS_BUILD)/host/CMakeCache.txt
 	tests/scripts/dist_test.sh "$(DOS_BUILD)/host"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(DIST)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN32_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(DIST)
 	rm -rf $(PACKAGE_BUILD) $(DIST_DEB_BUILD) build-bench-debian

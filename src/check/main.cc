@@ -1,7 +1,7 @@
 // vortelin-check: shows how vortelin reads a configuration file and what
 // each action's script holds, and warns about what is not read as meant.
 #include <exception>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,15 +15,17 @@
 int main(int argc, char** argv) {
   vortelin::PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::ostream& out = vortelin::ToolOutput();
+  std::ostream& err = vortelin::ToolErrors();
   int status = vortelin::kCheckFailed;
   try {
-    status = vortelin::RunCheckTool(args, std::cout, std::cerr, vortelin::Directory::Current(),
+    status = vortelin::RunCheckTool(args, out, err, vortelin::Directory::Current(),
                                     VORTELIN_VERSION);
   } catch (const std::exception& error) {
-    std::cerr << "vortelin-check: " << error.what() << "\n";
+    err << "vortelin-check: " << error.what() << "\n";
     return vortelin::kCheckFailed;
   }
-  std::cout.flush();
-  if (!std::cout) return vortelin::kCheckFailed;
+  out.flush();
+  if (!out) return vortelin::kCheckFailed;
   return status;
 }

@@ -1,7 +1,7 @@
 // vortelin-colours: edit VORTELIN.SCR as a picture, and preview the menu in
 // its colours on this terminal.
 #include <exception>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,15 +40,17 @@ int PreviewOnTerminal(const vortelin::TextScreen& screen) {
 int main(int argc, char** argv) {
   vortelin::PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::ostream& out = vortelin::ToolOutput();
+  std::ostream& err = vortelin::ToolErrors();
   int status = vortelin::kToolFailed;
   try {
-    status = vortelin::RunColoursTool(args, std::cout, std::cerr, vortelin::Directory::Current(),
+    status = vortelin::RunColoursTool(args, out, err, vortelin::Directory::Current(),
                                       VORTELIN_VERSION, PreviewOnTerminal);
   } catch (const std::exception& error) {
-    std::cerr << "vortelin-colours: " << error.what() << "\n";
+    err << "vortelin-colours: " << error.what() << "\n";
     return vortelin::kToolFailed;
   }
-  std::cout.flush();
-  if (!std::cout && status == vortelin::kToolOk) return vortelin::kToolFailed;
+  out.flush();
+  if (!out && status == vortelin::kToolOk) return vortelin::kToolFailed;
   return status;
 }

@@ -1,9 +1,11 @@
 #!/bin/sh
 # tools/install-deps installs the packages of the purposes named, only those
 # missing, as root or through sudo with DEBIAN_FRONTEND kept, and without
-# either prints the apt-get line to run as root; each make target asks for
-# its purposes. dpkg-query, apt-get, sudo and id are stand-ins that log
-# what they are asked, so nothing is installed.
+# either prints the apt-get line to run as root; a package of another
+# architecture has dpkg take that architecture first, where it lacks it;
+# each make target asks for its purposes. dpkg-query, dpkg, apt-get, sudo
+# and id are stand-ins that log what they are asked, so nothing is
+# installed.
 #   install_deps_test.sh SOURCE_DIR
 set -u
 source=$1
@@ -29,16 +31,27 @@ for tool in sed awk env; do
 done
 cat >"$bin/dpkg-query" <<'STANDIN'
 #!/bin/sh
-# As dpkg-query -W -f='${Status} ${Package}\n': those of $INSTALLED are.
+# As dpkg-query -W -f='${Status} ${Package} ${Architecture}\n': those of
+# $INSTALLED are; a name without an architecture is amd64's.
 for p; do
   case $p in
     -*) ;;
-    *) case " $INSTALLED " in
-         *" $p "*) echo "install ok installed $p" ;;
-         *) echo "unknown ok not-installed $p" ;;
+    *) case $p in *:*) arch=${p#*:} ;; *) arch=amd64 ;; esac
+       case " $INSTALLED " in
+         *" $p "*) echo "install ok installed ${p%%:*} $arch" ;;
+         *) echo "unknown ok not-installed ${p%%:*} $arch" ;;
        esac ;;
   esac
 done
+STANDIN
+# amd64, with the foreign architectures of $FOREIGN.
+cat >"$bin/dpkg" <<'STANDIN'
+#!/bin/sh
+case $1 in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) for a in $FOREIGN; do echo "$a"; done ;;
+  *) echo "dpkg $*" >>"$LOG" ;;
+esac
 STANDIN
 cat >"$bin/apt-get" <<'STANDIN'
 #!/bin/sh
@@ -55,15 +68,17 @@ cat >"$bin/id" <<'STANDIN'
 #!/bin/sh
 echo "$USER_ID"
 STANDIN
-chmod +x "$bin/dpkg-query" "$bin/apt-get" "$bin/sudo" "$bin/id"
+chmod +x "$bin/dpkg-query" "$bin/dpkg" "$bin/apt-get" "$bin/sudo" "$bin/id"
 
 # The machine of the runs that follow: the user id (0 is root), the
-# packages installed, whether sudo is there (yes or no), apt-get's status.
+# packages installed, whether sudo is there (yes or no), apt-get's status,
+# and dpkg's foreign architectures (none unless given).
 given() {
   user_id=$1
   installed=$2
   with_sudo=$3
   apt_status=$4
+  foreign=${5:-}
 }
 
 # Runs install-deps with the arguments given, on that machine. Leaves its
@@ -72,7 +87,7 @@ run() {
   : >"$scratch/log"
   if [ "$with_sudo" = no ]; then mv "$bin/sudo" "$scratch/sudo"; fi
   PATH=$bin LOG=$scratch/log USER_ID=$user_id INSTALLED=$installed APT_STATUS=$apt_status \
-    DEBIAN_FRONTEND='' "$shell" "$script" "$@" >"$scratch/out" 2>&1
+    FOREIGN=$foreign DEBIAN_FRONTEND='' "$shell" "$script" "$@" >"$scratch/out" 2>&1
   status=$?
   if [ "$with_sudo" = no ]; then mv "$scratch/sudo" "$bin/sudo"; fi
   out=$(cat "$scratch/out")
@@ -105,7 +120,7 @@ building      g++ cmake make
 testing       libgtest-dev libvterm-dev pkg-config clang libclang-rt-dev groff-base lib32stdc++-12-dev libc6-dev-i386
 fuzzing       clang libclang-rt-dev
 benchmarking  libbenchmark-dev dialog
-windows       g++-mingw-w64-x86-64 googletest wine wine64
+windows       g++-mingw-w64-x86-64 googletest wine wine64 g++-mingw-w64-i686 wine32:i386
 dos           clang binutils lib32stdc++-12-dev libc6-dev-i386 dosbox qemu-system-x86 mtools dosfstools
 emulators     xvfb xterm rxvt-unicode stterm kitty xdotool
 packaging     dpkg-dev file lintian devscripts
@@ -114,6 +129,31 @@ dist          git zip groff-base
 TABLE
 run building
 [ "$(installed_line)" = "g++ cmake make" ] || fail "building installs '$(installed_line)', not only the compiler, CMake and make"
+
+# wine32 is i386's: dpkg takes the architecture first, and only where it
+# lacks it; without root the line to run says so too.
+windows_but_wine32="g++-mingw-w64-x86-64 googletest wine wine64 g++-mingw-w64-i686"
+while read -r user foreign expected; do
+  [ "$foreign" = - ] && foreign=""
+  given "$user" "$windows_but_wine32" no 0 "$foreign"
+  case="windows, user $user, foreign architectures '$foreign'"
+  run windows
+  case $user in
+    0) got=$(sed 's/ (DEBIAN_FRONTEND=.*)$//' "$scratch/log" | tr '\n' '|') ;;
+    *) got=$(echo "$out" | sed -n 's/^  //p') ;;
+  esac
+  [ "$got" = "$expected" ] || fail "$case: '$got', expected '$expected'"
+done <<'TABLE'
+0     -         dpkg --add-architecture i386|apt-get update -q|apt-get install -y -q --no-install-recommends wine32:i386|
+0     i386      apt-get update -q|apt-get install -y -q --no-install-recommends wine32:i386|
+1000  -         dpkg --add-architecture i386 && apt-get update && apt-get install --no-install-recommends wine32:i386
+1000  armhf     dpkg --add-architecture i386 && apt-get update && apt-get install --no-install-recommends wine32:i386
+1000  i386      apt-get update && apt-get install --no-install-recommends wine32:i386
+TABLE
+given 0 "$windows_but_wine32 wine32:i386" no 0 i386
+run windows
+[ -z "$log$out" ] || fail "windows with wine32 there: log '$log', output '$out', expected nothing"
+given 0 "" yes 0
 
 # Every purpose that the usage names installs something, and none pins a
 # compiler's version where Debian has a name that follows the default one
@@ -207,7 +247,9 @@ test          building testing
 fuzz          building fuzzing
 bench         benchmarking building
 windows       building windows
+windows32     building windows
 test-windows  building testing windows
+dist-windows  building dist windows
 dos           building dos
 test-dos      building dos testing
 test-freedos  building dos testing

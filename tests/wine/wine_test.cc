@@ -147,9 +147,9 @@ TEST_F(WineTest, CtrlCEndsWith150AndLeavesTheEarlierScript) {
   EXPECT_EQ(WineDifferences(session, MenuCell), "");
 }
 
-// True once some row of the terminal starts with `text`.
-bool ShowsLine(const PtySession& session, std::string_view text) {
-  for (int row = 1; row <= kScreenRows; ++row) {
+// True once some row of the terminal (of `rows`) starts with `text`.
+bool ShowsLine(const PtySession& session, std::string_view text, int rows = kScreenRows) {
+  for (int row = 1; row <= rows; ++row) {
     if (session.RowText(row).starts_with(text)) return true;
   }
   return false;
@@ -362,6 +362,48 @@ TEST_F(WineToolsTest, ColoursTextThenBuildGivesTheSameBytes) {
   ASSERT_EQ(Windows({VORTELIN_WINDOWS_COLOURS, "build", "menu.pic", "OUT.SCR"}).status, 0);
   EXPECT_EQ(dir_.Read("OUT.SCR"), dir_.Read("VORTELIN.SCR"));
   EXPECT_EQ(dir_.Listing(), "OUT.SCR VORTELIN.SCR menu.pic");
+}
+
+// On the console the tools' text is whole characters: a configuration
+// value of code page 437 (é) shows as vortelin-check reads it, and the
+// help and version come out as they are.
+TEST_F(WineTest, ToolsWriteWholeCharactersToTheConsole) {
+  std::string configuration = StandardConfig();
+  const std::string editor = ConfigLine("EDIT", "q", "editor");
+  configuration.replace(configuration.find(editor), editor.size(),
+                        ConfigLine("EDIT", "Q\x82" "DIT", "editor"));
+  dir_.Write("VORTELIN.CFG", configuration);
+  // Rows enough for all of it, the table at the top.
+  constexpr int kRows = 100;
+  PtySession& check = StartCommand(UnderWine({VORTELIN_WINDOWS_CHECK}), PtyOptions::Rows(kRows));
+  EXPECT_EQ(check.WaitExit(kWineLimit), 0);
+  const auto edit_row = [&] {
+    for (int row = 1; row <= kRows; ++row) {
+      if (check.RowText(row).starts_with("  EDIT ")) return check.RowText(row);
+    }
+    return std::string("<none>");
+  };
+  EXPECT_TRUE(check.WaitUntil(
+      [&] { return ShowsLine(check, "  EDIT          6      8  \"Q\u00e9DIT\"", kRows); }, kWineLimit))
+      << edit_row();
+  PtySession& colours = StartCommand(UnderWine({VORTELIN_WINDOWS_COLOURS, "--version"}));
+  EXPECT_EQ(colours.WaitExit(kWineLimit), 0);
+  EXPECT_TRUE(colours.WaitUntil(
+      [&] { return ShowsLine(colours, "vortelin-colours " VORTELIN_VERSION); }, kWineLimit))
+      << colours.output();
+}
+
+// --help speaks of what there is on Windows: the console, VESK.BAT run by
+// cmd, and README.TXT beside the program, not a manual page or signals.
+TEST_F(WineToolsTest, HelpOfVortelinIsWindows) {
+  const Captured help = Windows({VORTELIN_WINDOWS_EXE, "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"usage: VORTELIN", "console", "VESK.BAT", "cmd", "README.TXT"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text << " in:\n" << help.out;
+  }
+  for (const char* text : {"man vortelin", "signal", "permissions", "terminal"}) {
+    EXPECT_EQ(help.out.find(text), std::string::npos) << text << " in:\n" << help.out;
+  }
 }
 
 // The preview on Wine's console, as vortelin draws its menu, until a key.

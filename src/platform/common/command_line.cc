@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/common/copyright.hh"
+#include "platform/common/usage_text.hh"
 #include "script/batch_script.hh"
 
 #ifndef VORTELIN_VERSION
@@ -13,25 +15,19 @@
 namespace vortelin {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: vortelin\n"
-    "\n"
-    "Shows the menu of a communications set-up on this terminal, reads one or\n"
-    "two keys and writes VESK.BAT, the batch script of the action picked, for\n"
-    "the batch file that started vortelin to run. All in the current folder:\n"
-    "\n"
+// Between the parts of kHostUsage.
+constexpr std::string_view kUsageFiles =
     "  VORTELIN.CFG  the configuration, read if it is a regular file\n"
     "  VORTELIN.SCR  the colours of the menu, read if it is a regular file\n"
-    "                (vortelin-colours turns it into a picture and back)\n"
-    "  VESK.BAT      the script, replaced whole, keeping its permissions\n"
+    "                (vortelin-colours turns it into a picture and back)\n";
+constexpr std::string_view kUsageArguments =
     "\n"
     "Arguments change nothing, but for a lone --help (this text) or --version.\n"
-    "\n"
-    "Exit status: 0 the script was written, 1 it could not be (the reason on\n"
-    "standard error), 150 interrupted by Ctrl+C, a signal or the end of the\n"
-    "input (no script written).\n"
-    "\n"
-    "More in man vortelin.\n";
+    "\n";
+
+int PutText(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : EOF;
+}
 
 }  // namespace
 
@@ -39,7 +35,10 @@ int AnswerOption(int argc, char** argv) {
   if (argc != 2) return -1;
   int written = 0;
   if (std::strcmp(argv[1], "--help") == 0) {
-    written = std::fputs(kUsage, stdout);
+    for (const std::string_view part : {kHostUsage.opening, kUsageFiles, kHostUsage.script,
+                                        kUsageArguments, kHostUsage.ending}) {
+      if (PutText(part) != 0) written = EOF;
+    }
   } else if (std::strcmp(argv[1], "--version") == 0) {
     written = std::fputs("vortelin " VORTELIN_VERSION "\n", stdout);
     if (written >= 0) written = std::fputs(kCopyrightLines, stdout);

@@ -6,6 +6,7 @@
 // windows/windows_tool_files.cc).
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ namespace vortelin {
 // system (a script, a colour file; Windows would make each LF a CR LF), and
 // on POSIX a closed standard descriptor is opened on /dev/null.
 void PrepareStandardOutput();
+
+// A tool's standard output and standard error (tied to the output, each
+// write of it whole). On a Windows console the UTF-8 text is written as
+// the console's characters, a whole buffer at a time, never a character in
+// pieces; anywhere else the bytes go as they are.
+std::ostream& ToolOutput();
+std::ostream& ToolErrors();
 
 // Writes `bytes` as `path`, relative to `base`: a regular file, or a name
 // not there yet, is replaced whole or not at all; anything else but a

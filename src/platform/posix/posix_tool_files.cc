@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iostream>
 #include <system_error>
 
 #include "platform/common/file_io.hh"
@@ -34,6 +35,9 @@ int WriteStraightThrough(const Directory& directory, const std::string& name,
 }  // namespace
 
 void PrepareStandardOutput() { KeepStandardDescriptorsOpen(); }
+
+std::ostream& ToolOutput() { return std::cout; }
+std::ostream& ToolErrors() { return std::cerr; }
 
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
   const std::size_t slash = path.rfind('/');

@@ -8,9 +8,14 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <ostream>
+#include <streambuf>
+#include <string>
 #include <system_error>
 
 #include "platform/common/file_io.hh"
@@ -39,9 +44,118 @@ int OpenStraightThrough(const std::filesystem::path& path, DWORD attributes) {
   return -1;
 }
 
+// The length of `text` but for a UTF-8 character begun at its end and not
+// yet finished, which the next write completes.
+std::size_t WholeCharacters(std::string_view text) {
+  std::size_t continuation = 0;
+  while (continuation < 3 && continuation < text.size() &&
+         (static_cast<unsigned char>(text[text.size() - 1 - continuation]) & 0xC0) == 0x80) {
+    ++continuation;
+  }
+  if (continuation == text.size()) return text.size();
+  const auto lead = static_cast<unsigned char>(text[text.size() - 1 - continuation]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length > continuation + 1 ? text.size() - continuation - 1 : text.size();
+}
+
+// A standard handle for a tool's text. A console is given characters: a
+// byte at a time, it would take each byte of a character for one of its
+// own code page. Anything else is given the bytes, a buffer at a time.
+class StandardBuffer final : public std::streambuf {
+ public:
+  explicit StandardBuffer(DWORD which) : handle_(::GetStdHandle(which)) {
+    DWORD mode = 0;
+    console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
+               ::GetConsoleMode(handle_, &mode) != 0;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    const std::size_t whole = console_ ? WholeCharacters(pending) : pending.size();
+    const bool written = console_ ? WriteCharacters(pending.substr(0, whole))
+                                  : WriteBytes(pending.substr(0, whole));
+    const std::size_t kept = pending.size() - whole;
+    std::memmove(buffer_.data(), pending.data() + whole, kept);
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    pbump(static_cast<int>(kept));
+    return written;
+  }
+
+  bool WriteBytes(std::string_view bytes) const {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      if (!::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+          written == 0) {
+        return false;
+      }
+      bytes.remove_prefix(written);
+    }
+    return true;
+  }
+
+  bool WriteCharacters(std::string_view utf8) const {
+    if (utf8.empty()) return true;
+    const int size = static_cast<int>(utf8.size());
+    std::wstring text(static_cast<std::size_t>(
+                          ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)),
+                      L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), static_cast<int>(text.size()));
+    std::wstring_view rest = text;
+    while (!rest.empty()) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(handle_, rest.data(), static_cast<DWORD>(rest.size()), &written,
+                           nullptr) ||
+          written == 0) {
+        return false;
+      }
+      rest.remove_prefix(written);
+    }
+    return true;
+  }
+
+  HANDLE handle_;
+  bool console_ = false;
+  std::array<char, 4096> buffer_{};
+};
+
+struct StandardStream {
+  explicit StandardStream(DWORD which) : buffer(which) {}
+  StandardBuffer buffer;
+  std::ostream stream{&buffer};
+};
+
 }  // namespace
 
 void PrepareStandardOutput() { ::_setmode(::_fileno(stdout), _O_BINARY); }
+
+std::ostream& ToolOutput() {
+  static StandardStream output(STD_OUTPUT_HANDLE);
+  return output.stream;
+}
+
+std::ostream& ToolErrors() {
+  static StandardStream errors(STD_ERROR_HANDLE);
+  static const bool prepared = [] {
+    errors.stream.tie(&ToolOutput());
+    errors.stream.setf(std::ios::unitbuf);
+    return true;
+  }();
+  static_cast<void>(prepared);
+  return errors.stream;
+}
 
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
   const std::filesystem::path target = PathOf(base, path);
