@@ -36,6 +36,7 @@ needs.test-emulators = emulators
 needs.test-package = packaging
 needs.dist         = dist packaging windows dos
 needs.dist-dos     = dist dos
+needs.dist-source  = dist
 needs.dist-deb     = packaging
 needs.test-dist    = dist packaging windows dos testing
 # One call for all the goals, so that apt-get runs once.
@@ -260,14 +261,14 @@ VERSION     := $(shell awk '/^project.vortelin VERSION / { print $$3 }' CMakeLis
 export SOURCE_DATE_EPOCH
 
 .PHONY: dist dist-source dist-dos test-dist
-dist:
+dist: deps
 	rm -rf "$(DIST)"
 	mkdir -p "$(DIST)"
 	$(MAKE) dist-source dist-deb dist-windows dist-dos DIST="$(DIST)" DEPS_DONE=1
 	cd "$(DIST)" && LC_ALL=C sha256sum $$(LC_ALL=C ls | grep -v '^SHA256SUMS$$') >SHA256SUMS
 
 # What git tracks at HEAD, under vortelin-VERSION/.
-dist-source:
+dist-source: deps
 	mkdir -p "$(DIST)"
 	git -c tar.umask=022 archive --format=tar --prefix=vortelin-$(VERSION)/ HEAD | gzip -9 -n >"$(DIST)/vortelin-$(VERSION).tar.gz"
 
