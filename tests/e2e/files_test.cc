@@ -1,5 +1,6 @@
 // Files that are not what they should be: a script that cannot be written,
-// a link in its place, input files of the wrong kind, size or content.
+// a link in its place, a write in place that goes wrong,
+// input files of the wrong kind, size or content.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +26,11 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
+#include "support/expected_scripts.hh"
 #include "support/file_kinds.hh"
 #include "support/identity.hh"
 
@@ -116,7 +122,7 @@ TEST_F(VortelinTest, MessageOnA25RowTerminalComesBelowTheLastRow) {
 
 // ---- The kinds of VESK.BAT ---------------------------------------------
 
-class ScriptKindTest;
+class ScriptFolderTest;
 
 // kShared: everyone's, with the sticky bit, as a shared folder is: it takes
 // new files, but only their owners may replace them.
@@ -129,7 +135,7 @@ constexpr int kNewFileMode = -1;
 struct ScriptKind {
   const char* name;
   Folder folder;
-  std::function<void(const ScriptKindTest&)> make;
+  std::function<void(const ScriptFolderTest&)> make;
   int status;
   std::string reason;  // after "vortelin: cannot write VESK.BAT: ", when 1
   std::string script;  // read through a link
@@ -141,7 +147,7 @@ struct ScriptKind {
 
 // Root may write every file and folder, so these run vortelin as someone
 // else (nobody) when the tests run as root.
-class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface<ScriptKind> {
+class ScriptFolderTest : public VortelinTest {
  public:
   // VESK.BAT from an earlier run; the runner's own, unless `ours` is false
   // (then root's, when the tests run as root).
@@ -175,8 +181,7 @@ class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface
 
   const Identity& runner() const { return runner_; }
 
-  PtySession& StartAtMenuAsRunner() {
-    PtyOptions options = PtyOptions::Rows(27);
+  PtySession& StartAtMenuAsRunner(PtyOptions options = PtyOptions::Rows(27)) {
     if (IsOtherThanUs(runner_)) options.identity = runner_;
     PtySession& session =
         StartCommand({RunnableBy(runner_, VORTELIN_BINARY, program_folder_.path())}, options);
@@ -194,6 +199,8 @@ class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface
   Identity runner_{};
   TempDir program_folder_;
 };
+
+class ScriptKindTest : public ScriptFolderTest, public ::testing::WithParamInterface<ScriptKind> {};
 
 void PrintTo(const ScriptKind& kind, std::ostream* out) { *out << kind.name; }
 
@@ -328,6 +335,56 @@ TEST_F(ScriptKindTest, InPlaceWaitsForAnotherRunWritingInPlace) {
   EXPECT_EQ(session.WaitExit(), 0);
   EXPECT_EQ(WrittenScript(), kQuit);
 }
+
+// ---- In place, when something goes wrong -------------------------------
+
+struct InPlaceFault {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> setting;  // of the failing calls
+  int status;
+  std::string message;  // after "vortelin: cannot write VESK.BAT: ", when 1
+  std::string script;
+};
+
+void PrintTo(const InPlaceFault& fault, std::ostream* out) { *out << fault.name; }
+
+class InPlaceFaultTest : public ScriptFolderTest,
+                         public ::testing::WithParamInterface<InPlaceFault> {};
+
+// There is no second file to fall back on: VESK.BAT is emptied only once
+// everything that can fail is done, and right before the script is written.
+TEST_P(InPlaceFaultTest, LeavesAWholeScript) {
+  const InPlaceFault& fault = GetParam();
+  Earlier(fs::perms(0640));
+  fs::permissions(dir_.path(), fs::perms(0555));
+  PtySession& session = StartAtMenuAsRunner(WithFailingCalls(fault.setting, PtyOptions::Rows(27)));
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), fault.status);
+  const std::string message =
+      fault.status == 1 ? "vortelin: cannot write VESK.BAT: " + fault.message : "";
+  EXPECT_EQ(session.RowText(26), message + std::string(80 - message.size(), ' '));
+  EXPECT_EQ(WrittenScript(), fault.script);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InPlaceFaultTest,
+    ::testing::Values(
+        // Its flags are set back after the open (O_NONBLOCK): that failing,
+        // the earlier script stays.
+        InPlaceFault{"FlagChangeFails",
+                     {{"VORTELIN_FAIL_CALL", "fcntl"},
+                      {"VORTELIN_FAIL_FILE", "VESK.BAT"},
+                      {"VORTELIN_FAIL_ERRNO", std::to_string(EIO)}},
+                     1, "Input/output error", kEarlier},
+        // A signal that ends the run comes as the script is written: it is
+        // taken once the script is whole.
+        InPlaceFault{"FatalSignalDuringTheWrite",
+                     {{"VORTELIN_FAIL_CALL", "write"},
+                      {"VORTELIN_FAIL_BYTES", "ECHO OFF"},
+                      {"VORTELIN_FAIL_SIGNAL", std::to_string(SIGUSR1)}},
+                     128 + SIGUSR1, "", kQuit}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Input files of the wrong kind, size or content ---------------------
 

@@ -82,34 +82,31 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
 
 namespace {
 
-// Truncate, write what `fill` writes to the descriptor, put on disk: 0 or
-// an errno value.
-template <class Fill>
-int WriteInPlace(const Directory& directory, const std::string& name, Fill fill) {
+// Writes `bytes` over the file `name` in place and puts it on disk: 0 or an
+// errno value. It is emptied only once it is open and ready.
+int WriteInPlace(const Directory& directory, const std::string& name, std::string_view bytes) {
   FileDescriptor file(OpenInPlace(directory, name));
   if (!file.valid()) return errno;
-  int error = fill(file.get());
+  int error = WriteOver(file.get(), bytes);
   if (error == 0) error = SyncFile(file.get());
   if (const int close_error = file.Reset(); error == 0) error = close_error;
   return error;
 }
 
 // Writes the file `from` over `to` in place: 0 or an errno value. `from` is
-// opened first, so that a failure to open it leaves `to` whole.
+// read whole first, so that a failure to read it leaves `to` whole.
 int CopyInPlace(const Directory& directory, const std::string& from, const std::string& to) {
   HostInputFile source;
   if (const int error = source.Open(directory, from); error != 0) return error;
-  return WriteInPlace(directory, to, [&](int fd) {
-    for (;;) {
-      const std::span<const std::uint8_t> bytes = source.Buffered();
-      if (bytes.empty()) return source.error();
-      if (const int error = WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-          error != 0) {
-        return error;
-      }
-      source.Skip(bytes.size());
-    }
-  });
+  std::string bytes;
+  for (std::span<const std::uint8_t> piece = source.Buffered(); !piece.empty();
+       piece = source.Buffered()) {
+    bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    source.Skip(piece.size());
+  }
+  if (source.error() != 0) return source.error();
+  source.Close();
+  return WriteInPlace(directory, to, bytes);
 }
 
 }  // namespace
@@ -138,7 +135,7 @@ int HostReplacementFile::Commit() {
       }
       break;
     case Mode::kInPlace:
-      error = WriteInPlace(directory_, target_, [&](int fd) { return WriteAll(fd, buffer_); });
+      error = WriteInPlace(directory_, target_, buffer_);
       break;
   }
   Discard();

@@ -41,8 +41,13 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 // descriptor, or -1 with errno set.
 int CreateExclusive(const Directory& directory, const std::string& name, int kept);
 // Per platform: opens the regular file `name`, never through a link, for
-// writing over it, and empties it; the descriptor, or -1 with errno set.
+// writing over it with WriteOver, and changes nothing in it; the
+// descriptor, or -1 with errno set.
 int OpenInPlace(const Directory& directory, const std::string& name);
+// Per platform: empties the file open on `fd` and writes `bytes` to it; 0
+// or an errno value. Everything else that can fail comes before, so that a
+// failure leaves the file whole.
+int WriteOver(int fd, std::string_view bytes);
 // Per platform: puts `from` in the place of `to`; 0 or an errno value.
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to);
 // Per platform: removes `name`, quietly.

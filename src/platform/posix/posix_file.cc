@@ -69,6 +69,26 @@ int LockWhole(int fd) {
   return 0;
 }
 
+// Every signal that can be held is held off while one lives, and taken
+// when it ends.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    held_ = ::sigprocmask(SIG_BLOCK, &all, &before_) == 0;
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals() {
+    if (held_) ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t before_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 int WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes, WhenFull::kFail); }
@@ -160,22 +180,22 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 
 int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
   const auto mode = static_cast<mode_t>(kept < 0 ? 0666 : kept);
-  // A fatal signal before the rename would leave the file behind, so it is
-  // named for removal by one; held off until then, as a signal that comes
-  // while the open creates the file is taken only after it.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  const bool held = ::sigprocmask(SIG_BLOCK, &all, &before) == 0;
-  const int fd = ::openat(directory.fd(), name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
-  const int error = errno;
-  if (fd >= 0) TerminalSignals::SetEmergencyRemoval(directory.fd(), name);
-  if (held) ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  int fd = -1;
+  int error = 0;
+  {
+    // A fatal signal before the rename would leave the file behind, so it
+    // is named for removal by one; held off until then, as a signal that
+    // comes while the open creates the file is taken only after it.
+    const HeldSignals held;
+    fd = ::openat(directory.fd(), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+    error = errno;
+    if (fd >= 0) TerminalSignals::SetEmergencyRemoval(directory.fd(), name);
+  }
+  if (fd < 0) return FailWith(-1, error);
   // The umask is for new files: a replacement takes the old bits whole.
   // Not where the file system keeps no modes (FAT): the file is still good.
-  if (fd >= 0 && kept >= 0) static_cast<void>(::fchmod(fd, mode));
-  errno = error;
+  if (kept >= 0) static_cast<void>(::fchmod(fd, mode));
   return fd;
 }
 
@@ -186,9 +206,16 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
   struct stat status;
   int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
   if (error == 0) error = LockWhole(fd);
-  if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
   if (error == 0) error = ClearNonBlocking(fd);
   return error == 0 ? fd : FailWith(fd, error);
+}
+
+int WriteOver(int fd, std::string_view bytes) {
+  // There is no other copy to fall back on: a signal between the emptying
+  // and the end of the write would leave a part, so they wait for its end.
+  const HeldSignals held;
+  if (::ftruncate(fd, 0) != 0) return errno;
+  return WriteAll(fd, bytes);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
