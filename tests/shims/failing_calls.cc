@@ -2,7 +2,7 @@
 // tcsetattr or write fail as a terminal can make them fail, which no real
 // terminal does on demand, or its file calls at a chosen moment. Linux and
 // glibc only. Driven by:
-//   VORTELIN_FAIL_CALL    tcsetattr, write, or fcntl (F_SETFL only)
+//   VORTELIN_FAIL_CALL    tcsetattr, write, renameat, or fcntl (F_SETFL only)
 //   VORTELIN_FAIL_BYTES   write only: just the writes that hold these bytes count
 //   VORTELIN_FAIL_FILE    fcntl only: just the calls on a file so named count
 //   VORTELIN_FAIL_NTH     the first counted call that fails, from 1
@@ -30,12 +30,14 @@ namespace {
 using WriteCall = ssize_t (*)(int, const void*, size_t);
 using SetAttrCall = int (*)(int, int, const termios*);
 using ControlCall = int (*)(int, int, ...);
+using RenameCall = int (*)(int, const char*, int, const char*);
 
-enum class Kind { kNone, kTcsetattr, kWrite, kFcntl };
+enum class Kind { kNone, kTcsetattr, kWrite, kRenameat, kFcntl };
 
 WriteCall g_real_write = nullptr;
 SetAttrCall g_real_tcsetattr = nullptr;
 ControlCall g_real_fcntl = nullptr;
+RenameCall g_real_renameat = nullptr;
 Kind g_kind = Kind::kNone;
 const char* g_bytes = nullptr;
 std::size_t g_bytes_length = 0;
@@ -55,10 +57,12 @@ __attribute__((constructor)) void ReadSetting() {
   g_real_write = reinterpret_cast<WriteCall>(::dlsym(RTLD_NEXT, "write"));
   g_real_tcsetattr = reinterpret_cast<SetAttrCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
   g_real_fcntl = reinterpret_cast<ControlCall>(::dlsym(RTLD_NEXT, "fcntl"));
+  g_real_renameat = reinterpret_cast<RenameCall>(::dlsym(RTLD_NEXT, "renameat"));
   const char* call = std::getenv("VORTELIN_FAIL_CALL");
   if (call == nullptr) return;
   if (std::strcmp(call, "tcsetattr") == 0) g_kind = Kind::kTcsetattr;
   if (std::strcmp(call, "write") == 0) g_kind = Kind::kWrite;
+  if (std::strcmp(call, "renameat") == 0) g_kind = Kind::kRenameat;
   if (std::strcmp(call, "fcntl") == 0) g_kind = Kind::kFcntl;
   g_bytes = std::getenv("VORTELIN_FAIL_BYTES");
   if (g_bytes != nullptr) g_bytes_length = std::strlen(g_bytes);
@@ -124,6 +128,14 @@ extern "C" int tcsetattr(int fd, int when, const termios* mode) {
     g_real_tcsetattr = reinterpret_cast<SetAttrCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
   }
   return g_real_tcsetattr(fd, when, mode);
+}
+
+extern "C" int renameat(int from_folder, const char* from, int to_folder, const char* to) {
+  if (g_kind == Kind::kRenameat && Fails() && Act()) return -1;
+  if (g_real_renameat == nullptr) {
+    g_real_renameat = reinterpret_cast<RenameCall>(::dlsym(RTLD_NEXT, "renameat"));
+  }
+  return g_real_renameat(from_folder, from, to_folder, to);
 }
 
 namespace {

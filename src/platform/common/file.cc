@@ -19,8 +19,13 @@ std::string TemporaryName(const std::string& name) {
   static unsigned counter = 0;
   const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (ProcessId() << 12) ^
                      (++counter * 2654435761u);
-  return "." + name + "." + std::to_string(stamp % 1000000007u);
+  return "." + name + "." + std::to_string(stamp % kTemporaryNumbers);
 }
+
+// Temporary files this process has open. Its own locks never keep it off a
+// file, so it looks for leftovers only while it has none of its own but
+// the newest.
+int g_open_temporaries = 0;
 
 }  // namespace
 
@@ -63,6 +68,13 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
       fd_ = FileDescriptor(fd);
       temporary_ = std::move(temporary);
       mode_ = Mode::kReplacing;
+#ifndef _WIN32
+      // Here, where the folder is known to take new files (and to give
+      // them up), and once a run: a run killed before its rename left its
+      // temporary file.
+      if (g_open_temporaries == 0) RemoveLeftovers(directory_, target_, temporary_);
+#endif
+      ++g_open_temporaries;
       return 0;
     }
     if (error == EEXIST) continue;
@@ -121,7 +133,11 @@ int HostReplacementFile::Commit() {
       // On disk before the rename: after a crash the target is then the
       // old file or the new one, never an empty one.
       if (error == 0) error = SyncFile(fd_.get());
-      if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+      // Else closed after the rename, when there is nothing left for a
+      // failure of the close to tell: the file is on disk.
+      if (!kRenameWhileOpen) {
+        if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+      }
       if (error == 0) {
         error = RenameOver(directory_, temporary_, target_);
         if (error == 0) {
@@ -143,6 +159,7 @@ int HostReplacementFile::Commit() {
 }
 
 void HostReplacementFile::Discard() noexcept {
+  if (mode_ == Mode::kReplacing) --g_open_temporaries;
   fd_.Reset();
   if (!temporary_.empty()) {
     RemoveFile(directory_, temporary_);
