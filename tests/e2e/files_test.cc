@@ -1,5 +1,6 @@
 // Files that are not what they should be: a script that cannot be written,
-// a link in its place, input files of the wrong kind, size or content.
+// a link in its place, a run that ends part way, the temporary files of
+// runs killed, input files of the wrong kind, size or content.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +26,11 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "e2e/vortelin_test.hh"
 #include "platform/terminal/frame_encoder.hh"
+#include "support/expected_scripts.hh"
 #include "support/file_kinds.hh"
 #include "support/identity.hh"
 
@@ -116,7 +122,7 @@ TEST_F(VortelinTest, MessageOnA25RowTerminalComesBelowTheLastRow) {
 
 // ---- The kinds of VESK.BAT ---------------------------------------------
 
-class ScriptKindTest;
+class ScriptFolderTest;
 
 // kShared: everyone's, with the sticky bit, as a shared folder is: it takes
 // new files, but only their owners may replace them.
@@ -129,7 +135,7 @@ constexpr int kNewFileMode = -1;
 struct ScriptKind {
   const char* name;
   Folder folder;
-  std::function<void(const ScriptKindTest&)> make;
+  std::function<void(const ScriptFolderTest&)> make;
   int status;
   std::string reason;  // after "vortelin: cannot write VESK.BAT: ", when 1
   std::string script;  // read through a link
@@ -141,7 +147,7 @@ struct ScriptKind {
 
 // Root may write every file and folder, so these run vortelin as someone
 // else (nobody) when the tests run as root.
-class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface<ScriptKind> {
+class ScriptFolderTest : public VortelinTest {
  public:
   // VESK.BAT from an earlier run; the runner's own, unless `ours` is false
   // (then root's, when the tests run as root).
@@ -175,8 +181,7 @@ class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface
 
   const Identity& runner() const { return runner_; }
 
-  PtySession& StartAtMenuAsRunner() {
-    PtyOptions options = PtyOptions::Rows(27);
+  PtySession& StartAtMenuAsRunner(PtyOptions options = PtyOptions::Rows(27)) {
     if (IsOtherThanUs(runner_)) options.identity = runner_;
     PtySession& session =
         StartCommand({RunnableBy(runner_, VORTELIN_BINARY, program_folder_.path())}, options);
@@ -194,6 +199,8 @@ class ScriptKindTest : public VortelinTest, public ::testing::WithParamInterface
   Identity runner_{};
   TempDir program_folder_;
 };
+
+class ScriptKindTest : public ScriptFolderTest, public ::testing::WithParamInterface<ScriptKind> {};
 
 void PrintTo(const ScriptKind& kind, std::ostream* out) { *out << kind.name; }
 
@@ -328,6 +335,238 @@ TEST_F(ScriptKindTest, InPlaceWaitsForAnotherRunWritingInPlace) {
   EXPECT_EQ(session.WaitExit(), 0);
   EXPECT_EQ(WrittenScript(), kQuit);
 }
+
+// ---- In place, when something goes wrong -------------------------------
+
+struct InPlaceFault {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> setting;  // of the failing calls
+  int status;
+  std::string message;  // after "vortelin: cannot write VESK.BAT: ", when 1
+  std::string script;
+};
+
+void PrintTo(const InPlaceFault& fault, std::ostream* out) { *out << fault.name; }
+
+class InPlaceFaultTest : public ScriptFolderTest,
+                         public ::testing::WithParamInterface<InPlaceFault> {};
+
+// There is no second file to fall back on: VESK.BAT is emptied only once
+// everything that can fail is done, and right before the script is written.
+TEST_P(InPlaceFaultTest, LeavesAWholeScript) {
+  const InPlaceFault& fault = GetParam();
+  Earlier(fs::perms(0640));
+  fs::permissions(dir_.path(), fs::perms(0555));
+  PtySession& session = StartAtMenuAsRunner(WithFailingCalls(fault.setting, PtyOptions::Rows(27)));
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), fault.status);
+  const std::string message =
+      fault.status == 1 ? "vortelin: cannot write VESK.BAT: " + fault.message : "";
+  EXPECT_EQ(session.RowText(26), message + std::string(80 - message.size(), ' '));
+  EXPECT_EQ(WrittenScript(), fault.script);
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InPlaceFaultTest,
+    ::testing::Values(
+        // Its flags are set back after the open (O_NONBLOCK): that failing,
+        // the earlier script stays.
+        InPlaceFault{"FlagChangeFails",
+                     {{"VORTELIN_FAIL_CALL", "fcntl"},
+                      {"VORTELIN_FAIL_FILE", "VESK.BAT"},
+                      {"VORTELIN_FAIL_ERRNO", std::to_string(EIO)}},
+                     1, "Input/output error", kEarlier},
+        // A signal that ends the run comes as the script is written: it is
+        // taken once the script is whole.
+        InPlaceFault{"FatalSignalDuringTheWrite",
+                     {{"VORTELIN_FAIL_CALL", "write"},
+                      {"VORTELIN_FAIL_BYTES", "ECHO OFF"},
+                      {"VORTELIN_FAIL_SIGNAL", std::to_string(SIGUSR1)}},
+                     128 + SIGUSR1, "", kQuit}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---- Temporary files of earlier runs -----------------------------------
+
+// Names of the temporary files beside VESK.BAT, sorted.
+std::vector<std::string> TemporaryFiles(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".VESK.BAT.")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct KilledRun {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> setting;  // kills it
+  std::string left;  // what its temporary file holds
+};
+
+void PrintTo(const KilledRun& run, std::ostream* out) { *out << run.name; }
+
+class KilledRunTest : public VortelinTest, public ::testing::WithParamInterface<KilledRun> {};
+
+// A run killed (SIGKILL, so that nothing of its own runs) between the
+// create and the rename leaves its temporary file and the earlier script;
+// the next run that writes the script removes the file.
+TEST_P(KilledRunTest, LeavesATemporaryFileThatTheNextRunRemoves) {
+  const KilledRun& run = GetParam();
+  dir_.Write("VESK.BAT", kEarlierScript);
+  {
+    PtySession& killed = StartAtMenu(WithFailingCalls(run.setting));
+    killed.Type("Q");
+    ASSERT_EQ(killed.WaitExit(), 128 + SIGKILL);
+  }
+  const std::vector<std::string> left = TemporaryFiles(dir_);
+  ASSERT_EQ(left.size(), 1u) << dir_.Listing();
+  EXPECT_EQ(dir_.Read(left[0]), run.left);
+  EXPECT_EQ(WrittenScript(), kEarlierScript);
+
+  PtySession& next = StartAtMenu();
+  next.Type("U");
+  ASSERT_TRUE(next.WaitUntil([&] { return WindowShown(next); }));
+  next.Type("Z");
+  EXPECT_EQ(next.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), Script({expected_scripts::kUploadZmodem}));
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, KilledRunTest,
+    ::testing::Values(
+        KilledRun{"AfterTheCreate",
+                  {{"VORTELIN_FAIL_CALL", "write"},
+                   {"VORTELIN_FAIL_BYTES", "ECHO OFF"},
+                   {"VORTELIN_FAIL_SIGNAL", std::to_string(SIGKILL)}},
+                  ""},
+        KilledRun{"BeforeTheRename",
+                  {{"VORTELIN_FAIL_CALL", "renameat"}, {"VORTELIN_FAIL_SIGNAL", std::to_string(SIGKILL)}},
+                  kQuit}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A run stopped right before its rename still has its temporary file
+// locked: another run in the folder meanwhile leaves it, and the stopped
+// one, continued, puts its script in place.
+TEST_F(VortelinTest, TemporaryFileOfARunStillGoingStays) {
+  dir_.Write("VESK.BAT", kEarlierScript);
+  PtySession& stopped = StartAtMenu(WithFailingCalls(
+      {{"VORTELIN_FAIL_CALL", "renameat"}, {"VORTELIN_FAIL_SIGNAL", std::to_string(SIGSTOP)}}));
+  stopped.Type("U");
+  ASSERT_TRUE(stopped.WaitUntil([&] { return WindowShown(stopped); }));
+  stopped.Type("Z");
+  ASSERT_TRUE(stopped.WaitStopped());
+  const std::vector<std::string> left = TemporaryFiles(dir_);
+  ASSERT_EQ(left.size(), 1u) << dir_.Listing();
+
+  PtySession other({VORTELIN_BINARY}, dir_.path());
+  ASSERT_TRUE(other.WaitUntil([&] { return MenuShown(other); }));
+  other.Type("Q");
+  EXPECT_EQ(other.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
+  EXPECT_EQ(TemporaryFiles(dir_), left);
+
+  stopped.Signal(SIGCONT);
+  EXPECT_EQ(stopped.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), Script({expected_scripts::kUploadZmodem}));
+  EXPECT_EQ(dir_.Listing(), "VESK.BAT VORTELIN.CFG VORTELIN.SCR");
+}
+
+class LeftoverTest;
+
+struct Leftover {
+  const char* name;
+  // Puts it in the folder; false when that cannot be done here.
+  std::function<bool(LeftoverTest&)> make;
+  bool removed;
+};
+
+void PrintTo(const Leftover& leftover, std::ostream* out) { *out << leftover.name; }
+
+class LeftoverTest : public VortelinTest, public ::testing::WithParamInterface<Leftover> {
+ public:
+  void Write(const std::string& name) const { dir_.Write(name, kQuit); }
+  // As a run that writes it does: locked for as long as the test runs.
+  void Hold(const std::string& name) {
+    Write(name);
+    held_ = FileDescriptor(::open((dir_.path() / name).c_str(), O_WRONLY | O_CLOEXEC));
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held_.get(), F_SETLK, &whole), 0);
+  }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  FileDescriptor held_;
+};
+
+// Only a regular file of ours by the exact name of a temporary file, whose
+// writer holds no lock on it, is taken for a leftover; nothing is followed.
+TEST_P(LeftoverTest, IsRemovedOnlyWhenItsWriterIsGone) {
+  const Leftover& leftover = GetParam();
+  dir_.Write("VESK.BAT", kEarlierScript);
+  const std::string before = dir_.Listing();
+  if (!leftover.make(*this)) GTEST_SKIP() << "a file of someone else's needs root to make";
+  const std::string made = dir_.Listing();
+
+  PtySession& session = StartAtMenu();
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(WrittenScript(), kQuit);
+  EXPECT_EQ(dir_.Listing(), leftover.removed ? before : made);
+  if (dir_.Exists("OTHER.BAT")) {
+    EXPECT_EQ(dir_.Read("OTHER.BAT"), kEarlier);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LeftoverTest,
+    ::testing::Values(
+        Leftover{"OfADeadRun",
+                 [](LeftoverTest& fixture) {
+                   fixture.Write(".VESK.BAT.123456789");
+                   return true;
+                 },
+                 true},
+        Leftover{"LockedByALiveWriter",
+                 [](LeftoverTest& fixture) {
+                   fixture.Hold(".VESK.BAT.123456789");
+                   return true;
+                 },
+                 false},
+        Leftover{"NamesOutsideThePattern",
+                 [](LeftoverTest& fixture) {
+                   for (const char* name : {".VESK.BAT.", ".VESK.BAT.0123", ".VESK.BAT.12a", "VESK.BAT.123",
+                                            ".VESK.BAT.1000000007", ".VESK.BAT.123.bak", ".vesk.bat.123",
+                                            ".VORTELIN.CFG.123"}) {
+                     fixture.Write(name);
+                   }
+                   return true;
+                 },
+                 false},
+        Leftover{"SymbolicLink",
+                 [](LeftoverTest& fixture) {
+                   fixture.dir().Write("OTHER.BAT", kEarlierScript);
+                   fs::create_symlink("OTHER.BAT", fixture.dir().path() / ".VESK.BAT.4242");
+                   return true;
+                 },
+                 false},
+        Leftover{"Folder",
+                 [](LeftoverTest& fixture) { return fs::create_directory(fixture.dir().path() / ".VESK.BAT.4242"); },
+                 false},
+        Leftover{"SomeoneElses",
+                 [](LeftoverTest& fixture) {
+                   const std::optional<Identity> other = UnprivilegedIdentity();
+                   if (!other || !IsOtherThanUs(*other)) return false;
+                   fixture.Write(".VESK.BAT.4242");
+                   GiveTo(fixture.dir().path() / ".VESK.BAT.4242", *other);
+                   return true;
+                 },
+                 false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Input files of the wrong kind, size or content ---------------------
 

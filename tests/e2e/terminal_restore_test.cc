@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -63,20 +62,13 @@ const Ending kEndings[] = {
 };
 
 PtyOptions Failing(const Fault& fault) {
-  PtyOptions options;
-  options.environment = {
-      {"LD_PRELOAD", VORTELIN_FAILING_CALLS},
+  return WithFailingCalls({
       {"VORTELIN_FAIL_CALL", fault.call},
       {"VORTELIN_FAIL_BYTES", std::string(fault.bytes)},
       {"VORTELIN_FAIL_NTH", std::to_string(fault.nth)},
       {"VORTELIN_FAIL_TIMES", std::to_string(fault.times)},
       {"VORTELIN_FAIL_ERRNO", std::to_string(fault.error)},
-  };
-  // AddressSanitizer's runtime would want to be the first library.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment.emplace_back(
-      "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
-  return options;
+  });
 }
 
 bool Holds(std::string_view text, std::string_view part) {

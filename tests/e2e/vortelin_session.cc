@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -151,6 +152,17 @@ PtySession& SessionTest::StartAtMenu(const PtyOptions& options) {
   PtySession& session = Start(options);
   EXPECT_TRUE(session.WaitUntil([&] { return MenuShown(session); }));
   return session;
+}
+
+PtyOptions WithFailingCalls(const std::vector<std::pair<std::string, std::string>>& setting,
+                            PtyOptions options) {
+  options.environment.emplace_back("LD_PRELOAD", VORTELIN_FAILING_CALLS);
+  options.environment.insert(options.environment.end(), setting.begin(), setting.end());
+  // AddressSanitizer's runtime would want to be the first library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment.emplace_back(
+      "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  return options;
 }
 
 Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_session.hh"
@@ -66,6 +67,11 @@ bool NoticeShown(const PtySession& session);
 ExpectedCell ProtocolCell(int row, int column, bool erased, bool window);
 // The protocol window is drawn completely and the program waits for a key.
 bool WindowShown(const PtySession& session);
+
+// `options` with the shim tests/shims/failing_calls.cc preloaded into the
+// program, driven by `setting` (its VORTELIN_FAIL_... variables).
+PtyOptions WithFailingCalls(const std::vector<std::pair<std::string, std::string>>& setting,
+                            PtyOptions options = {});
 
 // A program in a folder of its own, started by `program` (a path and its
 // arguments) on a pseudo-terminal.

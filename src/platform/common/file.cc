@@ -19,8 +19,13 @@ std::string TemporaryName(const std::string& name) {
   static unsigned counter = 0;
   const auto stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (ProcessId() << 12) ^
                      (++counter * 2654435761u);
-  return "." + name + "." + std::to_string(stamp % 1000000007u);
+  return "." + name + "." + std::to_string(stamp % kTemporaryNumbers);
 }
+
+// Temporary files this process has open. Its own locks never keep it off a
+// file, so it looks for leftovers only while it has none of its own but
+// the newest.
+int g_open_temporaries = 0;
 
 }  // namespace
 
@@ -63,6 +68,13 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
       fd_ = FileDescriptor(fd);
       temporary_ = std::move(temporary);
       mode_ = Mode::kReplacing;
+#ifndef _WIN32
+      // Here, where the folder is known to take new files (and to give
+      // them up), and once a run: a run killed before its rename left its
+      // temporary file.
+      if (g_open_temporaries == 0) RemoveLeftovers(directory_, target_, temporary_);
+#endif
+      ++g_open_temporaries;
       return 0;
     }
     if (error == EEXIST) continue;
@@ -82,34 +94,31 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
 
 namespace {
 
-// Truncate, write what `fill` writes to the descriptor, put on disk: 0 or
-// an errno value.
-template <class Fill>
-int WriteInPlace(const Directory& directory, const std::string& name, Fill fill) {
+// Writes `bytes` over the file `name` in place and puts it on disk: 0 or an
+// errno value. It is emptied only once it is open and ready.
+int WriteInPlace(const Directory& directory, const std::string& name, std::string_view bytes) {
   FileDescriptor file(OpenInPlace(directory, name));
   if (!file.valid()) return errno;
-  int error = fill(file.get());
+  int error = WriteOver(file.get(), bytes);
   if (error == 0) error = SyncFile(file.get());
   if (const int close_error = file.Reset(); error == 0) error = close_error;
   return error;
 }
 
 // Writes the file `from` over `to` in place: 0 or an errno value. `from` is
-// opened first, so that a failure to open it leaves `to` whole.
+// read whole first, so that a failure to read it leaves `to` whole.
 int CopyInPlace(const Directory& directory, const std::string& from, const std::string& to) {
   HostInputFile source;
   if (const int error = source.Open(directory, from); error != 0) return error;
-  return WriteInPlace(directory, to, [&](int fd) {
-    for (;;) {
-      const std::span<const std::uint8_t> bytes = source.Buffered();
-      if (bytes.empty()) return source.error();
-      if (const int error = WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-          error != 0) {
-        return error;
-      }
-      source.Skip(bytes.size());
-    }
-  });
+  std::string bytes;
+  for (std::span<const std::uint8_t> piece = source.Buffered(); !piece.empty();
+       piece = source.Buffered()) {
+    bytes.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    source.Skip(piece.size());
+  }
+  if (source.error() != 0) return source.error();
+  source.Close();
+  return WriteInPlace(directory, to, bytes);
 }
 
 }  // namespace
@@ -124,7 +133,11 @@ int HostReplacementFile::Commit() {
       // On disk before the rename: after a crash the target is then the
       // old file or the new one, never an empty one.
       if (error == 0) error = SyncFile(fd_.get());
-      if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+      // Else closed after the rename, when there is nothing left for a
+      // failure of the close to tell: the file is on disk.
+      if (!kRenameWhileOpen) {
+        if (const int close_error = fd_.Reset(); error == 0) error = close_error;
+      }
       if (error == 0) {
         error = RenameOver(directory_, temporary_, target_);
         if (error == 0) {
@@ -138,7 +151,7 @@ int HostReplacementFile::Commit() {
       }
       break;
     case Mode::kInPlace:
-      error = WriteInPlace(directory_, target_, [&](int fd) { return WriteAll(fd, buffer_); });
+      error = WriteInPlace(directory_, target_, buffer_);
       break;
   }
   Discard();
@@ -146,6 +159,7 @@ int HostReplacementFile::Commit() {
 }
 
 void HostReplacementFile::Discard() noexcept {
+  if (mode_ == Mode::kReplacing) --g_open_temporaries;
   fd_.Reset();
   if (!temporary_.empty()) {
     RemoveFile(directory_, temporary_);

@@ -13,6 +13,35 @@ namespace vortelin {
 inline constexpr std::size_t kInputBufferSize = 64 * 1024;
 inline constexpr std::size_t kOutputFlushSize = 64 * 1024;
 
+// A replacement's temporary name is "." and the name it replaces, ".", and
+// the decimal digits of a number below this.
+inline constexpr unsigned long kTemporaryNumbers = 1000000007u;
+
+// Whether `candidate` is such a name for `name`, exactly.
+inline bool IsTemporaryName(std::string_view candidate, std::string_view name) {
+  if (candidate.size() < name.size() + 3 || candidate[0] != '.' ||
+      candidate.substr(1, name.size()) != name || candidate[name.size() + 1] != '.') {
+    return false;
+  }
+  const std::string_view digits = candidate.substr(name.size() + 2);
+  if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return false;
+  unsigned long long number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return false;
+    number = number * 10 + static_cast<unsigned>(digit - '0');
+  }
+  return number < kTemporaryNumbers;
+}
+
+// Whether the temporary file stays open while it is renamed into place. On
+// POSIX it must: the lock that tells other runs its writer is alive goes
+// with its last descriptor. Windows renames no file that is open.
+#ifdef _WIN32
+inline constexpr bool kRenameWhileOpen = true;
+#else
+inline constexpr bool kRenameWhileOpen = true;
+#endif
+
 class Directory;
 
 // What stands where a replacement is to go, as far as it is kept.
@@ -38,15 +67,28 @@ int SyncFile(int fd);
 ReplacedFile InspectReplaced(const Directory& directory, const std::string& name);
 // Per platform: creates `name` for writing, failing if anything (a link
 // included) is already there, with `kept` as ReplacedFile has it; the
-// descriptor, or -1 with errno set.
+// descriptor, or -1 with errno set. On POSIX the file is locked for as long
+// as it is open; EEXIST also when another run took it for a leftover.
 int CreateExclusive(const Directory& directory, const std::string& name, int kept);
 // Per platform: opens the regular file `name`, never through a link, for
-// writing over it, and empties it; the descriptor, or -1 with errno set.
+// writing over it with WriteOver, and changes nothing in it; the
+// descriptor, or -1 with errno set.
 int OpenInPlace(const Directory& directory, const std::string& name);
+// Per platform: empties the file open on `fd` and writes `bytes` to it; 0
+// or an errno value. Everything else that can fail comes before, so that a
+// failure leaves the file whole.
+int WriteOver(int fd, std::string_view bytes);
 // Per platform: puts `from` in the place of `to`; 0 or an errno value.
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to);
 // Per platform: removes `name`, quietly.
 void RemoveFile(const Directory& directory, const std::string& name) noexcept;
+#ifndef _WIN32
+// POSIX: removes the temporary files of replacements of `name` that runs
+// gone before their rename left behind: regular files of ours whose writer
+// no longer holds their lock (CreateExclusive takes it). Not `own`.
+void RemoveLeftovers(const Directory& directory, const std::string& name,
+                     const std::string& own) noexcept;
+#endif
 unsigned long ProcessId();
 
 }  // namespace vortelin

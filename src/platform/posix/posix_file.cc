@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -67,6 +68,88 @@ int LockWhole(int fd) {
     return errno == ENOLCK ? 0 : errno;
   }
   return 0;
+}
+
+// Every signal that can be held is held off while one lives, and taken
+// when it ends.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    held_ = ::sigprocmask(SIG_BLOCK, &all, &before_) == 0;
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals() {
+    if (held_) ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t before_;
+  bool held_ = false;
+};
+
+// Whether `a` and `b` are the one file.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Tries the lock of the whole file, without waiting: 0, or the errno value.
+int TryLock(int fd, short type) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  while (::fcntl(fd, F_SETLK, &whole) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// The writer of a temporary file holds its lock until the rename, and
+// removes it itself when it fails. Taken by someone else first, the file
+// is given up as a leftover (EEXIST: another name is tried); so it is when
+// it is no longer there by its name, removed by one who had taken it. A
+// file system without locks has the file written unlocked: no run takes
+// it for a leftover there.
+int LockTemporary(int directory, const char* name, int fd) {
+  const int error = TryLock(fd, F_WRLCK);
+  if (error == EACCES || error == EAGAIN) return EEXIST;
+  struct stat opened;
+  struct stat named;
+  if (::fstat(fd, &opened) != 0) return errno;
+  if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
+    return EEXIST;
+  }
+  return 0;
+}
+
+// Removes `name` if it is a regular file of ours and no one holds its lock.
+// Opened without following a link and never blocking (a FIFO put there);
+// the lock is held over the removal, so that a writer that takes it later
+// finds its file gone.
+void RemoveIfLeftover(int directory, const char* name) {
+  struct stat named;
+  if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_uid != ::geteuid()) {
+    return;
+  }
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  short type = F_WRLCK;
+  FileDescriptor file(::openat(directory, name, O_RDWR | kFlags));
+  // A file without our write bit is still locked for reading.
+  if (!file.valid() && errno == EACCES) {
+    type = F_RDLCK;
+    file = FileDescriptor(::openat(directory, name, O_RDONLY | kFlags));
+  }
+  struct stat opened;
+  if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !SameFile(opened, named) ||
+      TryLock(file.get(), type) != 0) {
+    return;
+  }
+  if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named)) {
+    ::unlinkat(directory, name, 0);
+  }
 }
 
 }  // namespace
@@ -160,22 +243,28 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 
 int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
   const auto mode = static_cast<mode_t>(kept < 0 ? 0666 : kept);
-  // A fatal signal before the rename would leave the file behind, so it is
-  // named for removal by one; held off until then, as a signal that comes
-  // while the open creates the file is taken only after it.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  const bool held = ::sigprocmask(SIG_BLOCK, &all, &before) == 0;
-  const int fd = ::openat(directory.fd(), name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
-  const int error = errno;
-  if (fd >= 0) TerminalSignals::SetEmergencyRemoval(directory.fd(), name);
-  if (held) ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  int fd = -1;
+  int error = 0;
+  {
+    // A fatal signal before the rename would leave the file behind, so it
+    // is named for removal by one; held off until then, as a signal that
+    // comes while the open creates the file is taken only after it.
+    const HeldSignals held;
+    fd = ::openat(directory.fd(), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+    error = errno;
+    if (fd >= 0) TerminalSignals::SetEmergencyRemoval(directory.fd(), name);
+  }
+  if (fd < 0) return FailWith(-1, error);
+  if (error = LockTemporary(directory.fd(), name.c_str(), fd); error != 0) {
+    // EEXIST: given up to whoever took it, who removes it.
+    if (error != EEXIST) ::unlinkat(directory.fd(), name.c_str(), 0);
+    TerminalSignals::ClearEmergencyRemoval();
+    return FailWith(fd, error);
+  }
   // The umask is for new files: a replacement takes the old bits whole.
   // Not where the file system keeps no modes (FAT): the file is still good.
-  if (fd >= 0 && kept >= 0) static_cast<void>(::fchmod(fd, mode));
-  errno = error;
+  if (kept >= 0) static_cast<void>(::fchmod(fd, mode));
   return fd;
 }
 
@@ -186,9 +275,16 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
   struct stat status;
   int error = ::fstat(fd, &status) != 0 ? errno : RegularOrError(status);
   if (error == 0) error = LockWhole(fd);
-  if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
   if (error == 0) error = ClearNonBlocking(fd);
   return error == 0 ? fd : FailWith(fd, error);
+}
+
+int WriteOver(int fd, std::string_view bytes) {
+  // There is no other copy to fall back on: a signal between the emptying
+  // and the end of the write would leave a part, so they wait for its end.
+  const HeldSignals held;
+  if (::ftruncate(fd, 0) != 0) return errno;
+  return WriteAll(fd, bytes);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
@@ -202,6 +298,26 @@ int RenameOver(const Directory& directory, const std::string& from, const std::s
 void RemoveFile(const Directory& directory, const std::string& name) noexcept {
   ::unlinkat(directory.fd(), name.c_str(), 0);
   TerminalSignals::ClearEmergencyRemoval();
+}
+
+void RemoveLeftovers(const Directory& directory, const std::string& name,
+                     const std::string& own) noexcept {
+  if (name.find('/') != std::string::npos) return;
+  // Its own descriptor: closedir closes the one it reads.
+  const int fd = ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* const folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view candidate = entry->d_name;
+    if (candidate != own && IsTemporaryName(candidate, name)) {
+      RemoveIfLeftover(::dirfd(folder), entry->d_name);
+    }
+  }
+  ::closedir(folder);
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }

@@ -174,19 +174,16 @@ int CreateExclusive(const Directory& directory, const std::string& name, int kep
   return fd;
 }
 
+int OpenInPlace(const Directory& directory, const std::string& name) {
+  return ::_wopen(PathOf(directory.path(), name).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
 // Opened as it is and emptied after: Windows refuses to truncate a hidden
 // or system file on opening unless the open names those attributes, and
 // emptying the open file keeps every attribute as it was.
-int OpenInPlace(const Directory& directory, const std::string& name) {
-  const int fd =
-      ::_wopen(PathOf(directory.path(), name).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return -1;
-  if (const int error = ::_chsize_s(fd, 0); error != 0) {
-    ::_close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+int WriteOver(int fd, std::string_view bytes) {
+  if (const int error = ::_chsize_s(fd, 0); error != 0) return error;
+  return WriteAll(fd, bytes);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
