@@ -273,5 +273,109 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"ClosedInput", "exec \"$0\" <&-", 150, kEarlier}),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct RedirectedCase {
+  const char* name;
+  std::string shell;  // runs the program as "$0", its output into out.txt
+  std::string keys;   // typed at the menu
+  int signal;         // sent at the menu instead, if not 0
+  int exit_status;
+  std::string script;
+};
+
+void PrintTo(const RedirectedCase& redirected, std::ostream* out) { *out << redirected.name; }
+
+class RedirectedOutputTest : public VortelinTest,
+                             public ::testing::WithParamInterface<RedirectedCase> {};
+
+// Standard output redirected: the menu is drawn on the controlling terminal,
+// with its modes set there and given back at every end, and nothing goes
+// into the file.
+TEST_P(RedirectedOutputTest, MenuIsDrawnOnTheControllingTerminal) {
+  const RedirectedCase& redirected = GetParam();
+  PtySession& session = StartCommand({"/bin/sh", "-c", redirected.shell, VORTELIN_BINARY});
+  if (!redirected.keys.empty() || redirected.signal != 0) {
+    ASSERT_TRUE(session.WaitUntil([&] { return MenuShown(session); }))
+        << ScreenDifferences(session, MenuCell);
+    EXPECT_EQ(session.KeyBytes(Keystroke::Key(VTERM_KEY_UP)), "\x1bOA");
+    // Raw through standard input, which is this terminal too.
+    EXPECT_EQ(session.Mode().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  }
+  session.Type(redirected.keys);
+  if (redirected.signal != 0) session.Signal(redirected.signal);
+  EXPECT_EQ(session.WaitExit(), redirected.exit_status);
+  EXPECT_EQ(WrittenScript(), redirected.script);
+  const std::string file = dir_.Read("out.txt");
+  EXPECT_TRUE(file.empty()) << file.size() << " bytes: " << file.substr(0, 40);
+  EXPECT_EQ(ScreenDifferences(session, MenuCell), "");
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
+  EXPECT_TRUE(session.output().find("\x1b[?1036r\x1b[?1l\x1b>\x1b[<u") != std::string::npos);
+  EXPECT_EQ(session.KeyBytes(Keystroke::Key(VTERM_KEY_UP)), "\x1b[A");
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToAFile, RedirectedOutputTest,
+    ::testing::Values(
+        RedirectedCase{"KeysFromTheTerminal", "exec \"$0\" >out.txt", "L", 0, 0,
+                       Script({"list"})},
+        RedirectedCase{"FatalSignal", "exec \"$0\" >out.txt", "", SIGUSR1, 128 + SIGUSR1,
+                       "<missing>"},
+        RedirectedCase{"Interrupt", "exec \"$0\" >out.txt", "", SIGTERM, 150, "<missing>"},
+        RedirectedCase{"PipedKeys", "printf L | exec \"$0\" >out.txt", "", 0, 0,
+                       Script({"list"})},
+        RedirectedCase{"ToAPipe", "exec \"$0\" | cat >out.txt", "L", 0, 0, Script({"list"})}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct DetachedCase {
+  const char* name;
+  std::vector<std::string> command;
+  std::string frame_in;  // where the frame is found: "" for the pipe
+};
+
+void PrintTo(const DetachedCase& detached, std::ostream* out) { *out << detached.name; }
+
+// The characters of `bytes` without their control sequences (CSI only).
+std::string WithoutControls(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      for (i += 2; i < bytes.size() && (bytes[i] < '@' || bytes[i] > '~'); ++i) {
+      }
+    } else {
+      text.push_back(bytes[i]);
+    }
+  }
+  return text;
+}
+
+class WithoutATerminalTest : public VortelinTest,
+                             public ::testing::WithParamInterface<DetachedCase> {};
+
+// No controlling terminal at all: the frame goes to standard output, as a
+// caller's pipe expects, and no mode is set anywhere.
+TEST_P(WithoutATerminalTest, FrameGoesToStandardOutput) {
+  const DetachedCase& detached = GetParam();
+  const Captured run = RunInFolder(detached.command, dir_.path(), {"L", true});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(WrittenScript(), Script({"list"}));
+  const std::string frame = detached.frame_in.empty() ? run.out : dir_.Read(detached.frame_in);
+  if (!detached.frame_in.empty()) {
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(frame.starts_with("\x1b[?25l")) << frame.substr(0, 40);
+  EXPECT_NE(WithoutControls(frame).find("Quit"), std::string::npos);
+  EXPECT_TRUE(frame.ends_with(FrameEncoder().Finish({})));
+  EXPECT_EQ(frame.find("\x1b[>1u"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detached, WithoutATerminalTest,
+    ::testing::Values(DetachedCase{"ToAPipe", {VORTELIN_BINARY}, ""},
+                      DetachedCase{"ToAFile",
+                                   {"/bin/sh", "-c", "exec \"$0\" >out.txt", VORTELIN_BINARY},
+                                   "out.txt"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace vortelin::testing

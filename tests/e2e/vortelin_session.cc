@@ -165,14 +165,31 @@ PtyOptions WithFailingCalls(const std::vector<std::pair<std::string, std::string
   return options;
 }
 
-Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                     const RunOptions& options) {
   int out[2];
+  int in[2] = {-1, -1};
+  // The input is in the pipe before the program starts: no write can meet
+  // a reader that has gone. It must fit in the pipe's buffer.
+  if (options.input) {
+    if (::pipe(in) != 0) return {};
+    if (::write(in[1], options.input->data(), options.input->size()) !=
+        static_cast<ssize_t>(options.input->size())) {
+      return {};
+    }
+    ::close(in[1]);
+  }
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (options.new_session && ::setsid() < 0) ::_exit(126);
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
+    if (options.input) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::close(in[0]);
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -180,6 +197,7 @@ Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem
     ::_exit(127);
   }
   ::close(out[1]);
+  if (options.input) ::close(in[0]);
   Captured captured;
   char buffer[4096];
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {

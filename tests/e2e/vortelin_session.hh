@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,9 +51,17 @@ struct Captured {
   int status = -1;
   std::string out;
 };
+// How RunInFolder starts a program: with these bytes piped to its standard
+// input (else it shares ours), and in a session of its own, which has no
+// controlling terminal.
+struct RunOptions {
+  std::optional<std::string> input;
+  bool new_session = false;
+};
 // Runs `args` (a path and its arguments) in `folder`, its standard output
 // in a pipe.
-Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder);
+Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                     const RunOptions& options = {});
 
 // The menu is drawn completely and the program waits for a key.
 bool MenuShown(const PtySession& session);

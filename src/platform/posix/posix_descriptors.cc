@@ -1,6 +1,7 @@
 #include "platform/posix/posix_descriptors.hh"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace vortelin {
 
@@ -8,6 +9,14 @@ void KeepStandardDescriptorsOpen() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) < 0) return;
   }
+}
+
+int OpenControllingTerminal() {
+  // O_NOCTTY: a process without one must not gain it here.
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || ::isatty(fd) == 1) return fd;
+  ::close(fd);
+  return -1;
 }
 
 }  // namespace vortelin

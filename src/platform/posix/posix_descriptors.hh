@@ -1,5 +1,5 @@
 #pragma once
-// The standard descriptors of a POSIX program.
+// The standard descriptors of a POSIX program, and the terminal behind them.
 
 namespace vortelin {
 
@@ -7,5 +7,10 @@ namespace vortelin {
 // closed would go to the next file opened, and what is written to standard
 // output or error would go into that file.
 void KeepStandardDescriptorsOpen();
+
+// The process's controlling terminal, opened afresh and close-on-exec
+// (the caller closes it), or -1 when it has none (ENXIO), or it cannot be
+// opened.
+int OpenControllingTerminal();
 
 }  // namespace vortelin

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/common/interrupt_flag.hh"
+#include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/terminal_poll.hh"
 #include "platform/posix/terminal_restore.hh"
 #include "platform/posix/write_all.hh"
@@ -57,14 +59,23 @@ TerminalModes ModesFor(TerminalDialect dialect) {
   return keypad ? kModes : kModesWithoutKeypad;
 }
 
-PosixTerminal::PosixTerminal() : PosixTerminal(TypeFromEnvironment()) {}
+// Raw mode stays with the input: when it is the same terminal as the
+// screen's, its mode is set and restored once, through the input.
+PosixTerminal::PosixTerminal()
+    : PosixTerminal(TypeFromEnvironment(), STDIN_FILENO, STDOUT_FILENO,
+                    FileDescriptor(::isatty(STDOUT_FILENO) == 1 ? -1 : OpenControllingTerminal())) {}
 
 PosixTerminal::PosixTerminal(TerminalType type, int input_fd, int output_fd)
-    : input_fd_(input_fd),
-      output_fd_(output_fd),
+    : PosixTerminal(type, input_fd, output_fd, FileDescriptor()) {}
+
+PosixTerminal::PosixTerminal(TerminalType type, int input_fd, int output_fd,
+                             FileDescriptor screen)
+    : screen_(std::move(screen)),
+      input_fd_(input_fd),
+      output_fd_(screen_.valid() ? screen_.get() : output_fd),
       mode_(input_fd),
       modes_(ModesFor(type.dialect)),
-      output_is_terminal_(::isatty(output_fd) == 1),
+      output_is_terminal_(::isatty(output_fd_) == 1),
       decoder_(type.dialect),
       encoder_(type.erase) {
   size_ = QuerySize();

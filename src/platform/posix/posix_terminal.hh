@@ -1,13 +1,15 @@
 #pragma once
 // The keyboard and the display on a POSIX terminal: standard input in raw
-// mode, standard output drawn by the FrameEncoder, signals turned into
-// interrupt requests, resizes and clean stops.
+// mode, standard output (or the controlling terminal, when standard output
+// is not one) drawn by the FrameEncoder, signals turned into interrupt
+// requests, resizes and clean stops.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/common/file.hh"
 #include "platform/common/stand_in_keyboard.hh"
 #include "platform/display.hh"
 #include "platform/terminal/frame_encoder.hh"
@@ -42,7 +44,10 @@ class PosixTerminal final : public StandInKeyboard, public Display {
   // a terminal; any other input is read as the same byte stream. The modes
   // are set with the first frame when the output is a terminal.
   explicit PosixTerminal(TerminalType type, int input_fd = 0, int output_fd = 1);
-  // With the type from TERM.
+  // With the type from TERM, on standard input and output. Where standard
+  // output is not a terminal (redirected to a file or a pipe), the screen
+  // is drawn on the controlling terminal instead, if there is one; the
+  // keys still come from standard input.
   PosixTerminal();
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -79,8 +84,13 @@ class PosixTerminal final : public StandInKeyboard, public Display {
   void Write(std::string_view bytes);
   TerminalSize QuerySize() const;
 
+  PosixTerminal(TerminalType type, int input_fd, int output_fd, FileDescriptor screen);
+
   // Declared first, so that the handlers outlive everything below.
   TerminalSignals signals_;
+  // The controlling terminal opened for the screen, if any; the output
+  // then. Closed after everything below is done with it.
+  FileDescriptor screen_;
   int input_fd_;
   int output_fd_;
   TerminalMode mode_;
