@@ -346,8 +346,12 @@ std::string FreeDosMachine::Monitor(const std::string& command) {
 ExitDump FreeDosMachine::Screen() {
   const auto cells = work_.path() / "screen";
   const auto bios = work_.path() / "bios";
+  // Read with the machine stopped: a screen read while it scrolls would
+  // show some rows before the move and some after.
+  Monitor("stop");
   Monitor("pmemsave 0xb8000 4000 \"" + cells.string() + "\"");
   Monitor("pmemsave 0x400 256 \"" + bios.string() + "\"");
+  Monitor("cont");
   const std::string data = ReadAll(bios);
   const std::string bytes = ReadAll(cells);
   if (data.size() != 256) throw std::runtime_error("no BIOS data read");

@@ -162,6 +162,16 @@ int RowReading(const ExitDump& screen, std::string_view text) {
   return 0;
 }
 
+// Whether the command typed at the prompt has run: its output, then the
+// prompt again below it.
+bool PromptAfterTyped(const ExitDump& screen, const std::string& prompt) {
+  const int typed = RowReading(screen, "typed");
+  for (int row = typed + 1; typed != 0 && row <= ExitDump::kRows; ++row) {
+    if (screen.Text(row) == prompt) return true;
+  }
+  return false;
+}
+
 // The prompt and a command typed at it after the run, whole on rows of
 // their own, with the run's last screen above them as it was left and
 // nothing of DOS's own (^C, a question about the batch file) in between.
@@ -175,14 +185,23 @@ void ExpectThePromptBelowTheLastScreen(const ExitDump& end, const ExitDump& afte
     EXPECT_EQ(after.Text(row).find("^C"), std::string::npos) << after.Rows();
     EXPECT_EQ(after.Text(row).find("Terminate"), std::string::npos) << after.Rows();
   }
-  // The prompt came where the run left the cursor: row 25 of its screen.
-  const int shift = ExitDump::kRows - typed_at;
-  for (int row = 1; row < typed_at; ++row) {
-    for (int column = 1; column <= ExitDump::kColumns; ++column) {
-      ASSERT_EQ(after.Character(row, column), end.Character(row + shift, column)) << row << "," << column << "\n" << after.Rows();
-      ASSERT_EQ(after.Attribute(row, column), end.Attribute(row + shift, column)) << row << "," << column;
+  // The prompt came where the run left the cursor, on the blank row 25 of
+  // its screen, or (after a line end of the shell's own, as DOSBox's
+  // shell writes one) on the row below it.
+  const auto above_as_left = [&](int shift) {
+    for (int row = 1; row < typed_at; ++row) {
+      if (row + shift > ExitDump::kRows) return false;
+      for (int column = 1; column <= ExitDump::kColumns; ++column) {
+        if (after.Character(row, column) != end.Character(row + shift, column) ||
+            after.Attribute(row, column) != end.Attribute(row + shift, column)) {
+          return false;
+        }
+      }
     }
-  }
+    return true;
+  };
+  EXPECT_TRUE(above_as_left(ExitDump::kRows - typed_at) || above_as_left(ExitDump::kRows + 1 - typed_at))
+      << "the last screen as the run left it, above the prompt\n" << after.Rows() << "\nthe run's end:\n" << end.Rows();
   for (int column = 1; column <= ExitDump::kColumns; ++column) EXPECT_EQ(after.Attribute(typed_at, column), 0x07) << column;
 }
 
@@ -223,7 +242,7 @@ TEST_P(FreeDosRealKeys, EndAsOnTheHostThenThePromptAndTheNextCommand) {
   ASSERT_TRUE(machine_.WaitFor(prompt + "echo typed"));
   std::optional<ExitDump> after;
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!after || RowReading(*after, "typed") == 0) {
+  while (!after || !PromptAfterTyped(*after, prompt)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << machine_.Screen().Rows();
     after = machine_.Screen();
   }
@@ -422,7 +441,7 @@ TEST_F(FreeDos, VmenuBatRoundsEndedByCtrlBreak) {
   machine_.Type("echo typed\n");
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   ExitDump after = machine_.Screen();
-  while (RowReading(after, "typed") == 0) {
+  while (!PromptAfterTyped(after, "C:\\LOOP>")) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << after.Rows();
     after = machine_.Screen();
   }
