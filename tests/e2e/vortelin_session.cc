@@ -154,17 +154,6 @@ PtySession& SessionTest::StartAtMenu(const PtyOptions& options) {
   return session;
 }
 
-PtyOptions WithFailingCalls(const std::vector<std::pair<std::string, std::string>>& setting,
-                            PtyOptions options) {
-  options.environment.emplace_back("LD_PRELOAD", VORTELIN_FAILING_CALLS);
-  options.environment.insert(options.environment.end(), setting.begin(), setting.end());
-  // AddressSanitizer's runtime would want to be the first library.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment.emplace_back(
-      "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
-  return options;
-}
-
 Captured RunInFolder(const std::vector<std::string>& args, const std::filesystem::path& folder,
                      const RunOptions& options) {
   int out[2];

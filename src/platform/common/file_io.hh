@@ -37,7 +37,7 @@ inline bool IsTemporaryName(std::string_view candidate, std::string_view name) {
 // POSIX it must: the lock that tells other runs its writer is alive goes
 // with its last descriptor. Windows renames no file that is open.
 #ifdef _WIN32
-inline constexpr bool kRenameWhileOpen = true;
+inline constexpr bool kRenameWhileOpen = false;
 #else
 inline constexpr bool kRenameWhileOpen = true;
 #endif
