@@ -92,7 +92,8 @@ int Build(const std::string& picture_path, const std::string& output_path, std::
   const std::string_view bytes(reinterpret_cast<const char*>(map.data()), map.size());
   if (output_path == kStandardOutput) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return out ? kToolOk : Fail(err, "cannot write the colour file to standard output");
+    // Why it failed is said by the caller, which knows the reason.
+    return out ? kToolOk : kToolFailed;
   }
   if (const int error = WriteWholeFile(base, output_path, bytes); error != 0) {
     return Fail(err, "cannot write " + output_path + ": " + std::strerror(error));
@@ -153,7 +154,7 @@ int Text(const std::string& path, std::ostream& out, std::ostream& err, const Di
                     " bytes; vortelin reads the first 2000, and so does this picture.");
   }
   out << FormatColourPicture(map, notes);
-  return out ? kToolOk : Fail(err, "cannot write the picture");
+  return out ? kToolOk : kToolFailed;
 }
 
 int Preview(const std::string& path, std::ostream& err, const Directory& base,

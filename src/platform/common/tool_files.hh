@@ -5,6 +5,8 @@
 // One source per platform (posix/posix_tool_files.cc,
 // windows/windows_tool_files.cc).
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -25,6 +27,20 @@ void PrepareStandardOutput();
 // pieces; anywhere else the bytes go as they are.
 std::ostream& ToolOutput();
 std::ostream& ToolErrors();
+// The errno value of the first write to ToolOutput() that failed; 0 while
+// none has.
+int ToolOutputError();
+
+// The last thing in a tool: flushes ToolOutput() and, when anything of it
+// could not be written, says why on ToolErrors(). False then.
+inline bool FinishToolOutput(std::string_view program) {
+  std::ostream& out = ToolOutput();
+  if (out.flush()) return true;
+  const int error = ToolOutputError();
+  ToolErrors() << program << ": cannot write standard output: "
+               << std::strerror(error != 0 ? error : EIO) << "\n";
+  return false;
+}
 
 // Writes `bytes` as `path`, relative to `base`: a regular file, or a name
 // not there yet, is replaced whole or not at all; anything else but a

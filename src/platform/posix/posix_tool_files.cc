@@ -7,9 +7,11 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/common/drained_buffer.hh"
 #include "platform/common/file_io.hh"
 #include "platform/common/tool_files.hh"
 #include "platform/posix/posix_descriptors.hh"
+#include "platform/posix/write_all.hh"
 
 namespace vortelin {
 namespace {
@@ -32,12 +34,43 @@ int WriteStraightThrough(const Directory& directory, const std::string& name,
   return error;
 }
 
+class StandardOutputBuffer final : public DrainedBuffer {
+ private:
+  bool Drain() override {
+    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    const int error = WriteAll(STDOUT_FILENO, pending, WhenFull::kWait);
+    if (error != 0) Failed(error);
+    return error == 0;
+  }
+};
+
+struct StandardOutput {
+  StandardOutputBuffer buffer;
+  std::ostream stream{&buffer};
+};
+
+StandardOutput& Output() {
+  static StandardOutput output;
+  return output;
+}
+
 }  // namespace
 
 void PrepareStandardOutput() { KeepStandardDescriptorsOpen(); }
 
-std::ostream& ToolOutput() { return std::cout; }
-std::ostream& ToolErrors() { return std::cerr; }
+std::ostream& ToolOutput() { return Output().stream; }
+
+std::ostream& ToolErrors() {
+  static const bool tied = [] {
+    std::cerr.tie(&ToolOutput());
+    return true;
+  }();
+  static_cast<void>(tied);
+  return std::cerr;
+}
+
+int ToolOutputError() { return Output().buffer.error(); }
 
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
   const std::size_t slash = path.rfind('/');

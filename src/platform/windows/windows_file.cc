@@ -44,10 +44,6 @@ std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
 
 int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 
-namespace {
-
-// The errno value the C runtime would give for a failure of the Windows
-// API, for the failures a create or a rename can have.
 int ErrnoFromWindows(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -79,6 +75,8 @@ int ErrnoFromWindows(DWORD error) {
       return EIO;
   }
 }
+
+namespace {
 
 bool IsDirectory(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
