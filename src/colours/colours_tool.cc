@@ -56,7 +56,8 @@ constexpr std::string_view kHelp =
     "(black on green) in vortelin; its picture draws them so.\n"
     "\n"
     "Exit status: 0 done, 1 a faulty picture or a file that cannot be read or\n"
-    "written, 2 a usage error, 150 a preview ended by Ctrl+C or a signal.\n";
+    "written, 2 a usage error, 150 a preview or a build ended by Ctrl+C or a\n"
+    "signal.\n";
 
 constexpr std::string_view kDefaultColourFile = "VORTELIN.SCR";
 // As an output of build.
@@ -96,6 +97,8 @@ int Build(const std::string& picture_path, const std::string& output_path, std::
     return out ? kToolOk : kToolFailed;
   }
   if (const int error = WriteWholeFile(base, output_path, bytes); error != 0) {
+    // As vortelin's: the old file stays, and the status says why.
+    if (error == kInterruptedWrite) return kToolInterrupted;
     return Fail(err, "cannot write " + output_path + ": " + std::strerror(error));
   }
   return kToolOk;

@@ -123,7 +123,7 @@ int CopyInPlace(const Directory& directory, const std::string& from, const std::
 
 }  // namespace
 
-int HostReplacementFile::Commit() {
+int HostReplacementFile::Commit(bool (*stop)()) {
   int error = 0;
   switch (mode_) {
     case Mode::kClosed:
@@ -133,6 +133,7 @@ int HostReplacementFile::Commit() {
       // On disk before the rename: after a crash the target is then the
       // old file or the new one, never an empty one.
       if (error == 0) error = SyncFile(fd_.get());
+      if (error == 0 && stop != nullptr && stop()) error = EINTR;
       // Else closed after the rename, when there is nothing left for a
       // failure of the close to tell: the file is on disk.
       if (!kRenameWhileOpen) {

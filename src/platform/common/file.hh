@@ -157,8 +157,10 @@ class HostReplacementFile {
   bool folder_refused() const { return folder_refused_; }
   // Buffers `bytes`; 0, or the errno value of a failed write of the buffer.
   int Write(std::string_view bytes);
-  // Writes what is buffered, puts it on disk and puts it in place.
-  int Commit();
+  // Writes what is buffered, puts it on disk and puts it in place. When
+  // `stop` (if any) says so once all is written, before the rename, the
+  // file is dropped instead and EINTR returned.
+  int Commit(bool (*stop)() = nullptr);
   // Drops the temporary file; the target is untouched.
   void Discard() noexcept;
 

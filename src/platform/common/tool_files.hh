@@ -45,7 +45,10 @@ inline bool FinishToolOutput(std::string_view program) {
 // Writes `bytes` as `path`, relative to `base`: a regular file, or a name
 // not there yet, is replaced whole or not at all; anything else but a
 // folder (a device, a FIFO, a link) is written straight through, as a
-// shell's redirection would. 0 or an errno value.
+// shell's redirection would. 0 or an errno value, or kInterruptedWrite:
+// Ctrl+C or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) came before the
+// file was in place, and the old one is kept.
+inline constexpr int kInterruptedWrite = EINTR;
 int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes);
 
 // Whether anything is there under `name` in `directory`.

@@ -10,7 +10,9 @@
 #include "platform/common/drained_buffer.hh"
 #include "platform/common/file_io.hh"
 #include "platform/common/tool_files.hh"
+#include "platform/common/interrupt_flag.hh"
 #include "platform/posix/posix_descriptors.hh"
+#include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"
 
 namespace vortelin {
@@ -91,10 +93,15 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
       !S_ISREG(status.st_mode)) {
     return S_ISDIR(status.st_mode) ? EISDIR : WriteStraightThrough(directory, name, bytes);
   }
+  // As vortelin's own replacement: SIGXFSZ ignored, so that the file-size
+  // limit fails the write (EFBIG) and the temporary file is removed; a
+  // fatal signal removes it on the way down, and an interrupt before the
+  // rename keeps the old file.
+  const TerminalSignals signals;
   HostReplacementFile file;
   if (const int error = file.Open(directory, name); error != 0) return error;
   if (const int error = file.Write(bytes); error != 0) return error;
-  return file.Commit();
+  return file.Commit(InterruptFlag::Raised);
 }
 
 bool NameExists(const Directory& directory, const std::string& name) {
