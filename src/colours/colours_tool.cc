@@ -96,10 +96,15 @@ int Build(const std::string& picture_path, const std::string& output_path, std::
     // Why it failed is said by the caller, which knows the reason.
     return out ? kToolOk : kToolFailed;
   }
-  if (const int error = WriteWholeFile(base, output_path, bytes); error != 0) {
+  int mode_error = 0;
+  if (const int error = WriteWholeFile(base, output_path, bytes, &mode_error); error != 0) {
     // As vortelin's: the old file stays, and the status says why.
     if (error == kInterruptedWrite) return kToolInterrupted;
     return Fail(err, "cannot write " + output_path + ": " + std::strerror(error));
+  }
+  if (mode_error != 0) {
+    err << kProgram << ": warning: " << output_path
+        << " does not keep the old file's permissions: " << std::strerror(mode_error) << "\n";
   }
   return kToolOk;
 }

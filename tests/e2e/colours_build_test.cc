@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -64,6 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Any other signal that ends it removes the file on the way down.
         StoppedBuild{"Sigusr1", SignalInTheWrite(SIGUSR1), 128 + SIGUSR1, ""}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The old file's permissions that cannot be given to the new one (a file
+// system that keeps none) are warned about; the colours are still written.
+TEST_F(VortelinTest, PermissionsNotKeptAreWarnedAbout) {
+  dir_.Write("NEW.SCR", kNewColours);
+  const Captured picture = RunInFolder({VORTELIN_COLOURS_BINARY, "text", "NEW.SCR"}, dir_.path());
+  ASSERT_EQ(picture.status, 0);
+  dir_.Write("pic.txt", picture.out);
+  dir_.Write("OUT.SCR", kOldColours);
+
+  PtySession& session = StartCommand(
+      {VORTELIN_COLOURS_BINARY, "build", "pic.txt", "OUT.SCR"},
+      WithFailingCalls({{"VORTELIN_FAIL_CALL", "fchmod"},
+                        {"VORTELIN_FAIL_ERRNO", std::to_string(EPERM)}}));
+  EXPECT_EQ(session.WaitExit(), 0);
+  EXPECT_EQ(session.output(),
+            "vortelin-colours: warning: OUT.SCR does not keep the old file's permissions: "
+            "Operation not permitted\r\n");
+  EXPECT_TRUE(dir_.Read("OUT.SCR") == kNewColours) << "the new colours are in place";
+}
 
 }  // namespace
 }  // namespace vortelin::testing

@@ -52,6 +52,7 @@ std::size_t HostInputFile::Read(std::span<std::uint8_t> out) {
 int HostReplacementFile::Open(const Directory& directory, const std::string& name) {
   Discard();
   folder_refused_ = false;
+  mode_error_ = 0;
   if (name.empty()) return ENOENT;
   const ReplacedFile replaced = InspectReplaced(directory, name);
   if (replaced.write_error != 0) return replaced.write_error;
@@ -62,7 +63,7 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
   // that a planted link is never followed.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = TemporaryName(name);
-    const int fd = CreateExclusive(directory, temporary, replaced.kept);
+    const int fd = CreateExclusive(directory, temporary, replaced.kept, mode_error_);
     const int error = errno;
     if (fd >= 0) {
       fd_ = FileDescriptor(fd);

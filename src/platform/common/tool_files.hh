@@ -48,8 +48,11 @@ inline bool FinishToolOutput(std::string_view program) {
 // shell's redirection would. 0 or an errno value, or kInterruptedWrite:
 // Ctrl+C or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) came before the
 // file was in place, and the old one is kept.
+// `mode_error` (if given): 0, or the errno value of giving a replacement
+// the old file's permissions, which it then goes without.
 inline constexpr int kInterruptedWrite = EINTR;
-int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes);
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes,
+                   int* mode_error = nullptr);
 
 // Whether anything is there under `name` in `directory`.
 bool NameExists(const Directory& directory, const std::string& name);

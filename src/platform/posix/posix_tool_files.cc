@@ -74,7 +74,9 @@ std::ostream& ToolErrors() {
 
 int ToolOutputError() { return Output().buffer.error(); }
 
-int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes,
+                   int* mode_error) {
+  if (mode_error != nullptr) *mode_error = 0;
   const std::size_t slash = path.rfind('/');
   FileDescriptor folder;
   Directory directory = base;
@@ -100,6 +102,7 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
   const TerminalSignals signals;
   HostReplacementFile file;
   if (const int error = file.Open(directory, name); error != 0) return error;
+  if (mode_error != nullptr) *mode_error = file.mode_error();
   if (const int error = file.Write(bytes); error != 0) return error;
   return file.Commit(InterruptFlag::Raised);
 }

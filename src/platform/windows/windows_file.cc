@@ -154,7 +154,10 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 
 // Made with the kept attributes, so that the script renamed into place has
 // them from its first moment on.
-int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
+int CreateExclusive(const Directory& directory, const std::string& name, int kept,
+                    int& mode_error) {
+  // The attributes are given by the create itself.
+  mode_error = 0;
   const DWORD attributes = kept > 0 ? static_cast<DWORD>(kept) & kKeptAttributes : 0;
   const HANDLE handle = ::CreateFileW(
       PathOf(directory.path(), name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

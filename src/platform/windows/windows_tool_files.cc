@@ -144,7 +144,9 @@ std::ostream& ToolErrors() {
   return errors.stream;
 }
 
-int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes,
+                   int* mode_error) {
+  if (mode_error != nullptr) *mode_error = 0;
   const std::filesystem::path target = PathOf(base, path);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -160,6 +162,7 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
   if (const int error = file.Open(directory, target.filename().string()); error != 0) {
     return error;
   }
+  if (mode_error != nullptr) *mode_error = file.mode_error();
   if (const int error = file.Write(bytes); error != 0) return error;
   return file.Commit();
 }
