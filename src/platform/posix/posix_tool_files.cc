@@ -53,8 +53,10 @@ struct StandardOutput {
 };
 
 StandardOutput& Output() {
-  static StandardOutput output;
-  return output;
+  // Never destroyed: std::cerr, tied to it, is flushed at exit after the
+  // statics of functions are gone.
+  static StandardOutput* const output = new StandardOutput;
+  return *output;
 }
 
 }  // namespace
