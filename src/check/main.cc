@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
     err << "vortelin-check: " << error.what() << "\n";
     return vortelin::kCheckFailed;
   }
-  out.flush();
-  if (!out) return vortelin::kCheckFailed;
+  if (!vortelin::FinishToolOutput("vortelin-check")) return vortelin::kCheckFailed;
   return status;
 }

@@ -46,6 +46,59 @@ class NoDisplay final : public Display {
   void Show(const TextScreen&) override {}
 };
 
+// The folder's files as a run reads them, keeping the first failure to open
+// or read one: vortelin would take such a file for missing and still
+// write a script, but these copies are the rehearsal's own, and one it
+// cannot read makes its script not the one vortelin writes.
+class WatchedFiles final : public FileSystem {
+ public:
+  explicit WatchedFiles(const Directory& directory) : files_(directory) {}
+
+  OpenedInput OpenInput(std::string_view name) override {
+    const OpenedInput opened = files_.OpenInput(name);
+    if (opened.error.failed()) Note(name, opened.error);
+    if (opened.file == nullptr) return opened;
+    input_.file = opened.file;
+    input_.name = name;
+    input_.owner = this;
+    return {&input_, {}};
+  }
+  OpenedOutput OpenReplacement(std::string_view name) override {
+    return files_.OpenReplacement(name);
+  }
+
+  // The first file that could not be read, and why; none: code 0.
+  const std::string& failed_name() const { return failed_name_; }
+  FileError failure() const { return failure_; }
+
+ private:
+  class Input final : public InputFile {
+   public:
+    std::span<const std::uint8_t> ReadSome() override {
+      const std::span<const std::uint8_t> bytes = file->ReadSome();
+      if (bytes.empty() && file->error().failed()) owner->Note(name, file->error());
+      return bytes;
+    }
+    FileError error() const override { return file->error(); }
+    void Close() override { file->Close(); }
+
+    InputFile* file = nullptr;
+    std::string name;
+    WatchedFiles* owner = nullptr;
+  };
+
+  void Note(std::string_view name, FileError error) {
+    if (failure_.failed()) return;
+    failure_ = error;
+    failed_name_ = name;
+  }
+
+  HostFileSystem files_;
+  Input input_;
+  FileError failure_;
+  std::string failed_name_;
+};
+
 [[noreturn]] void Throw(int error, const std::string& what) {
   throw std::system_error(error, std::generic_category(), what);
 }
@@ -85,8 +138,11 @@ int MenuRehearsal::CopyConfiguration(const Directory& base, const std::string& n
 std::optional<std::string> MenuRehearsal::Play(std::string_view keys) {
   KeySequence keyboard(keys);
   NoDisplay display;
-  HostFileSystem files(directory());
+  WatchedFiles files(directory());
   const RunResult result = RunMenu({keyboard, display, keyboard, files});
+  if (const FileError failure = files.failure(); failure.failed()) {
+    Throw(failure.code, "cannot read the scratch copy of " + files.failed_name());
+  }
   if (result.exit_status == kExitInterrupted) return std::nullopt;
   if (result.exit_status != kExitNormal) {
     throw std::runtime_error(ScriptFailureMessage(result.script_error));

@@ -30,7 +30,7 @@ class MenuRehearsal {
 
   // The VESK.BAT a run leaves after `keys`, typed one character a key; none
   // when the keys end, or Ctrl+C comes, before it writes one. A script that
-  // cannot be written throws.
+  // cannot be written, or a copy in the folder that cannot be read, throws.
   std::optional<std::string> Play(std::string_view keys);
 
  private:

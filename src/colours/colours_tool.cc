@@ -56,7 +56,8 @@ constexpr std::string_view kHelp =
     "(black on green) in vortelin; its picture draws them so.\n"
     "\n"
     "Exit status: 0 done, 1 a faulty picture or a file that cannot be read or\n"
-    "written, 2 a usage error, 150 a preview ended by Ctrl+C or a signal.\n";
+    "written, 2 a usage error, 150 a preview or a build ended by Ctrl+C or a\n"
+    "signal.\n";
 
 constexpr std::string_view kDefaultColourFile = "VORTELIN.SCR";
 // As an output of build.
@@ -92,10 +93,18 @@ int Build(const std::string& picture_path, const std::string& output_path, std::
   const std::string_view bytes(reinterpret_cast<const char*>(map.data()), map.size());
   if (output_path == kStandardOutput) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return out ? kToolOk : Fail(err, "cannot write the colour file to standard output");
+    // Why it failed is said by the caller, which knows the reason.
+    return out ? kToolOk : kToolFailed;
   }
-  if (const int error = WriteWholeFile(base, output_path, bytes); error != 0) {
+  int mode_error = 0;
+  if (const int error = WriteWholeFile(base, output_path, bytes, &mode_error); error != 0) {
+    // As vortelin's: the old file stays, and the status says why.
+    if (error == kInterruptedWrite) return kToolInterrupted;
     return Fail(err, "cannot write " + output_path + ": " + std::strerror(error));
+  }
+  if (mode_error != 0) {
+    err << kProgram << ": warning: " << output_path
+        << " does not keep the old file's permissions: " << std::strerror(mode_error) << "\n";
   }
   return kToolOk;
 }
@@ -153,7 +162,7 @@ int Text(const std::string& path, std::ostream& out, std::ostream& err, const Di
                     " bytes; vortelin reads the first 2000, and so does this picture.");
   }
   out << FormatColourPicture(map, notes);
-  return out ? kToolOk : Fail(err, "cannot write the picture");
+  return out ? kToolOk : kToolFailed;
 }
 
 int Preview(const std::string& path, std::ostream& err, const Directory& base,

@@ -30,7 +30,9 @@ using ScreenPreview = std::function<int(const TextScreen& screen)>;
 
 // Runs one command line (`args` without the program name). Relative file
 // names are taken from `base`; `preview` shows the screen of the preview
-// command (without one, preview is a usage error). Returns the exit status.
+// command (without one, preview is a usage error). Returns the exit status;
+// a failure of `out` is kToolFailed without a message, left to the caller,
+// which can tell why.
 int RunColoursTool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                    const Directory& base, std::string_view version,
                    const ScreenPreview& preview = {});

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     err << "vortelin-colours: " << error.what() << "\n";
     return vortelin::kToolFailed;
   }
-  out.flush();
-  if (!out && status == vortelin::kToolOk) return vortelin::kToolFailed;
+  if (!vortelin::FinishToolOutput("vortelin-colours") && status == vortelin::kToolOk) {
+    return vortelin::kToolFailed;
+  }
   return status;
 }

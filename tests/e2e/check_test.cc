@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,43 @@ TEST_F(CheckScriptTest, LeavesTheBytesVortelinWrites) {
     EXPECT_EQ(dir_.Listing(), "VORTELIN.SCR vortelin.cfg") << keys;
   }
 }
+
+struct ScratchFault {
+  const char* name;
+  std::string file;  // of the scratch folder, whose opening fails
+  int nth;           // the opening of that name that fails, counted over the run
+};
+
+void PrintTo(const ScratchFault& fault, std::ostream* out) { *out << fault.name; }
+
+class ScratchFaultTest : public VortelinTest, public ::testing::WithParamInterface<ScratchFault> {};
+
+// A copy of its own it cannot read is the tool's failure, never a script
+// vortelin would not write: status 2 with the reason, and no script.
+TEST_P(ScratchFaultTest, EndsWithTheReasonAndNoScript) {
+  const ScratchFault& fault = GetParam();
+  PtySession& session = StartCommand(
+      {VORTELIN_CHECK_BINARY, "--script", "E"},
+      WithFailingCalls({{"VORTELIN_FAIL_CALL", "fcntl"},
+                        {"VORTELIN_FAIL_FILE", fault.file},
+                        {"VORTELIN_FAIL_NTH", std::to_string(fault.nth)},
+                        {"VORTELIN_FAIL_ERRNO", std::to_string(EIO)}}));
+  EXPECT_EQ(session.WaitExit(), 2);
+  EXPECT_NE(session.output().find("vortelin-check: cannot read the scratch copy of " + fault.file +
+                                  ": Input/output error"),
+            std::string::npos)
+      << session.output();
+  EXPECT_EQ(session.output().find("ECHO"), std::string::npos) << session.output();
+}
+
+// VORTELIN.CFG: the user's, then the scratch copy read for the table, then
+// once a rehearsal: one for each of the 11 actions, and the last for the
+// keys. VORTELIN.SCR: once a rehearsal.
+INSTANTIATE_TEST_SUITE_P(Copies, ScratchFaultTest,
+                         ::testing::Values(ScratchFault{"ConfigurationAtTheLast", "VORTELIN.CFG", 14},
+                                           ScratchFault{"ConfigurationAtTheFirst", "VORTELIN.CFG", 3},
+                                           ScratchFault{"ColoursAtTheLast", "VORTELIN.SCR", 12}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace vortelin::testing

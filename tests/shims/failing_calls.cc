@@ -2,7 +2,7 @@
 // tcsetattr or write fail as a terminal can make them fail, which no real
 // terminal does on demand, or its file calls at a chosen moment. Linux and
 // glibc only. Driven by:
-//   VORTELIN_FAIL_CALL    tcsetattr, write, renameat, or fcntl (F_SETFL only)
+//   VORTELIN_FAIL_CALL    tcsetattr, write, renameat, fchmod, or fcntl (F_SETFL only)
 //   VORTELIN_FAIL_BYTES   write only: just the writes that hold these bytes count
 //   VORTELIN_FAIL_FILE    fcntl only: just the calls on a file so named count
 //   VORTELIN_FAIL_NTH     the first counted call that fails, from 1
@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,13 +32,15 @@ using WriteCall = ssize_t (*)(int, const void*, size_t);
 using SetAttrCall = int (*)(int, int, const termios*);
 using ControlCall = int (*)(int, int, ...);
 using RenameCall = int (*)(int, const char*, int, const char*);
+using ModeCall = int (*)(int, mode_t);
 
-enum class Kind { kNone, kTcsetattr, kWrite, kRenameat, kFcntl };
+enum class Kind { kNone, kTcsetattr, kWrite, kRenameat, kFcntl, kFchmod };
 
 WriteCall g_real_write = nullptr;
 SetAttrCall g_real_tcsetattr = nullptr;
 ControlCall g_real_fcntl = nullptr;
 RenameCall g_real_renameat = nullptr;
+ModeCall g_real_fchmod = nullptr;
 Kind g_kind = Kind::kNone;
 const char* g_bytes = nullptr;
 std::size_t g_bytes_length = 0;
@@ -58,12 +61,14 @@ __attribute__((constructor)) void ReadSetting() {
   g_real_tcsetattr = reinterpret_cast<SetAttrCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
   g_real_fcntl = reinterpret_cast<ControlCall>(::dlsym(RTLD_NEXT, "fcntl"));
   g_real_renameat = reinterpret_cast<RenameCall>(::dlsym(RTLD_NEXT, "renameat"));
+  g_real_fchmod = reinterpret_cast<ModeCall>(::dlsym(RTLD_NEXT, "fchmod"));
   const char* call = std::getenv("VORTELIN_FAIL_CALL");
   if (call == nullptr) return;
   if (std::strcmp(call, "tcsetattr") == 0) g_kind = Kind::kTcsetattr;
   if (std::strcmp(call, "write") == 0) g_kind = Kind::kWrite;
   if (std::strcmp(call, "renameat") == 0) g_kind = Kind::kRenameat;
   if (std::strcmp(call, "fcntl") == 0) g_kind = Kind::kFcntl;
+  if (std::strcmp(call, "fchmod") == 0) g_kind = Kind::kFchmod;
   g_bytes = std::getenv("VORTELIN_FAIL_BYTES");
   if (g_bytes != nullptr) g_bytes_length = std::strlen(g_bytes);
   g_file = std::getenv("VORTELIN_FAIL_FILE");
@@ -136,6 +141,12 @@ extern "C" int renameat(int from_folder, const char* from, int to_folder, const 
     g_real_renameat = reinterpret_cast<RenameCall>(::dlsym(RTLD_NEXT, "renameat"));
   }
   return g_real_renameat(from_folder, from, to_folder, to);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  if (g_kind == Kind::kFchmod && Fails() && Act()) return -1;
+  if (g_real_fchmod == nullptr) g_real_fchmod = reinterpret_cast<ModeCall>(::dlsym(RTLD_NEXT, "fchmod"));
+  return g_real_fchmod(fd, mode);
 }
 
 namespace {

@@ -15,6 +15,8 @@ namespace vortelin::testing {
 // Minor numbers of the kernel's memory devices (major 1).
 inline constexpr unsigned kNullDevice = 3;
 inline constexpr unsigned kZeroDevice = 5;
+// Takes no byte: every write fails with ENOSPC.
+inline constexpr unsigned kFullDevice = 7;
 
 void MakeFifo(const std::filesystem::path& path);
 // A Unix-domain socket bound to `path`, which stays after it is closed.

@@ -1,8 +1,10 @@
 #include "platform/common/command_line.hh"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/copyright.hh"
 #include "platform/common/usage_text.hh"
@@ -25,27 +27,42 @@ constexpr std::string_view kUsageArguments =
     "Arguments change nothing, but for a lone --help (this text) or --version.\n"
     "\n";
 
+// 0, or the errno value of the failure (EIO when the library set none).
 int PutText(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : EOF;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+int FlushText() {
+  errno = 0;
+  if (std::fflush(stdout) == 0) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
 
 int AnswerOption(int argc, char** argv) {
   if (argc != 2) return -1;
-  int written = 0;
+  std::vector<std::string_view> parts;
   if (std::strcmp(argv[1], "--help") == 0) {
-    for (const std::string_view part : {kHostUsage.opening, kUsageFiles, kHostUsage.script,
-                                        kUsageArguments, kHostUsage.ending}) {
-      if (PutText(part) != 0) written = EOF;
-    }
+    parts = {kHostUsage.opening, kUsageFiles, kHostUsage.script, kUsageArguments,
+             kHostUsage.ending};
   } else if (std::strcmp(argv[1], "--version") == 0) {
-    written = std::fputs("vortelin " VORTELIN_VERSION "\n", stdout);
-    if (written >= 0) written = std::fputs(kCopyrightLines, stdout);
+    parts = {"vortelin " VORTELIN_VERSION "\n", kCopyrightLines};
   } else {
     return -1;
   }
-  return written >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  // The first failure's reason: later calls may set errno to another.
+  int error = 0;
+  for (const std::string_view part : parts) {
+    if (error == 0) error = PutText(part);
+  }
+  if (error == 0) error = FlushText();
+  if (error == 0) return 0;
+  std::fprintf(stderr, "vortelin: cannot write standard output: %s\n",
+               std::strerror(error));
+  return 1;
 }
 
 std::string ScriptFailureMessage(const FileError& error) {

@@ -52,6 +52,7 @@ std::size_t HostInputFile::Read(std::span<std::uint8_t> out) {
 int HostReplacementFile::Open(const Directory& directory, const std::string& name) {
   Discard();
   folder_refused_ = false;
+  mode_error_ = 0;
   if (name.empty()) return ENOENT;
   const ReplacedFile replaced = InspectReplaced(directory, name);
   if (replaced.write_error != 0) return replaced.write_error;
@@ -62,7 +63,7 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
   // that a planted link is never followed.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = TemporaryName(name);
-    const int fd = CreateExclusive(directory, temporary, replaced.kept);
+    const int fd = CreateExclusive(directory, temporary, replaced.kept, mode_error_);
     const int error = errno;
     if (fd >= 0) {
       fd_ = FileDescriptor(fd);
@@ -123,7 +124,7 @@ int CopyInPlace(const Directory& directory, const std::string& from, const std::
 
 }  // namespace
 
-int HostReplacementFile::Commit() {
+int HostReplacementFile::Commit(bool (*stop)()) {
   int error = 0;
   switch (mode_) {
     case Mode::kClosed:
@@ -133,6 +134,7 @@ int HostReplacementFile::Commit() {
       // On disk before the rename: after a crash the target is then the
       // old file or the new one, never an empty one.
       if (error == 0) error = SyncFile(fd_.get());
+      if (error == 0 && stop != nullptr && stop()) error = EINTR;
       // Else closed after the rename, when there is nothing left for a
       // failure of the close to tell: the file is on disk.
       if (!kRenameWhileOpen) {

@@ -155,10 +155,15 @@ class HostReplacementFile {
   // Whether the last Open() failed because the folder refused the
   // temporary file (and the target could not be written in place).
   bool folder_refused() const { return folder_refused_; }
+  // After an Open(): 0, or the errno value of giving the replacement the
+  // target's permissions, which it then goes without.
+  int mode_error() const { return mode_error_; }
   // Buffers `bytes`; 0, or the errno value of a failed write of the buffer.
   int Write(std::string_view bytes);
-  // Writes what is buffered, puts it on disk and puts it in place.
-  int Commit();
+  // Writes what is buffered, puts it on disk and puts it in place. When
+  // `stop` (if any) says so once all is written, before the rename, the
+  // file is dropped instead and EINTR returned.
+  int Commit(bool (*stop)() = nullptr);
   // Drops the temporary file; the target is untouched.
   void Discard() noexcept;
 
@@ -169,6 +174,7 @@ class HostReplacementFile {
 
   Mode mode_ = Mode::kClosed;
   bool folder_refused_ = false;
+  int mode_error_ = 0;
   // The target was a regular file when opened, not a link or nothing.
   bool target_regular_ = false;
   FileDescriptor fd_;

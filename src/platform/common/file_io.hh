@@ -69,7 +69,10 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 // included) is already there, with `kept` as ReplacedFile has it; the
 // descriptor, or -1 with errno set. On POSIX the file is locked for as long
 // as it is open; EEXIST also when another run took it for a leftover.
-int CreateExclusive(const Directory& directory, const std::string& name, int kept);
+// `mode_error`: 0, or the errno value of giving it the kept bits, which it
+// then lacks.
+int CreateExclusive(const Directory& directory, const std::string& name, int kept,
+                    int& mode_error);
 // Per platform: opens the regular file `name`, never through a link, for
 // writing over it with WriteOver, and changes nothing in it; the
 // descriptor, or -1 with errno set.

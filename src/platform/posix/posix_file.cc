@@ -241,7 +241,9 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
   return replaced;
 }
 
-int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
+int CreateExclusive(const Directory& directory, const std::string& name, int kept,
+                    int& mode_error) {
+  mode_error = 0;
   const auto mode = static_cast<mode_t>(kept < 0 ? 0666 : kept);
   int fd = -1;
   int error = 0;
@@ -263,8 +265,9 @@ int CreateExclusive(const Directory& directory, const std::string& name, int kep
     return FailWith(fd, error);
   }
   // The umask is for new files: a replacement takes the old bits whole.
-  // Not where the file system keeps no modes (FAT): the file is still good.
-  if (kept >= 0) static_cast<void>(::fchmod(fd, mode));
+  // Not where the file system keeps no modes (FAT): the file is still good,
+  // and the caller is told.
+  if (kept >= 0 && ::fchmod(fd, mode) != 0) mode_error = errno;
   return fd;
 }
 

@@ -7,9 +7,13 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/common/drained_buffer.hh"
 #include "platform/common/file_io.hh"
 #include "platform/common/tool_files.hh"
+#include "platform/common/interrupt_flag.hh"
 #include "platform/posix/posix_descriptors.hh"
+#include "platform/posix/terminal_signals.hh"
+#include "platform/posix/write_all.hh"
 
 namespace vortelin {
 namespace {
@@ -32,14 +36,49 @@ int WriteStraightThrough(const Directory& directory, const std::string& name,
   return error;
 }
 
+class StandardOutputBuffer final : public DrainedBuffer {
+ private:
+  bool Drain() override {
+    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    const int error = WriteAll(STDOUT_FILENO, pending, WhenFull::kWait);
+    if (error != 0) Failed(error);
+    return error == 0;
+  }
+};
+
+struct StandardOutput {
+  StandardOutputBuffer buffer;
+  std::ostream stream{&buffer};
+};
+
+StandardOutput& Output() {
+  // Never destroyed: std::cerr, tied to it, is flushed at exit after the
+  // statics of functions are gone.
+  static StandardOutput* const output = new StandardOutput;
+  return *output;
+}
+
 }  // namespace
 
 void PrepareStandardOutput() { KeepStandardDescriptorsOpen(); }
 
-std::ostream& ToolOutput() { return std::cout; }
-std::ostream& ToolErrors() { return std::cerr; }
+std::ostream& ToolOutput() { return Output().stream; }
 
-int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
+std::ostream& ToolErrors() {
+  static const bool tied = [] {
+    std::cerr.tie(&ToolOutput());
+    return true;
+  }();
+  static_cast<void>(tied);
+  return std::cerr;
+}
+
+int ToolOutputError() { return Output().buffer.error(); }
+
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes,
+                   int* mode_error) {
+  if (mode_error != nullptr) *mode_error = 0;
   const std::size_t slash = path.rfind('/');
   FileDescriptor folder;
   Directory directory = base;
@@ -58,10 +97,16 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
       !S_ISREG(status.st_mode)) {
     return S_ISDIR(status.st_mode) ? EISDIR : WriteStraightThrough(directory, name, bytes);
   }
+  // As vortelin's own replacement: SIGXFSZ ignored, so that the file-size
+  // limit fails the write (EFBIG) and the temporary file is removed; a
+  // fatal signal removes it on the way down, and an interrupt before the
+  // rename keeps the old file.
+  const TerminalSignals signals;
   HostReplacementFile file;
   if (const int error = file.Open(directory, name); error != 0) return error;
+  if (mode_error != nullptr) *mode_error = file.mode_error();
   if (const int error = file.Write(bytes); error != 0) return error;
-  return file.Commit();
+  return file.Commit(InterruptFlag::Raised);
 }
 
 bool NameExists(const Directory& directory, const std::string& name) {

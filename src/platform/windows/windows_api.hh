@@ -9,3 +9,11 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+namespace vortelin {
+
+// The errno value the C runtime would give for a failure of the Windows
+// API, for the failures a create, a rename or a write can have.
+int ErrnoFromWindows(DWORD error);
+
+}  // namespace vortelin

@@ -44,10 +44,6 @@ std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
 
 int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 
-namespace {
-
-// The errno value the C runtime would give for a failure of the Windows
-// API, for the failures a create or a rename can have.
 int ErrnoFromWindows(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -79,6 +75,8 @@ int ErrnoFromWindows(DWORD error) {
       return EIO;
   }
 }
+
+namespace {
 
 bool IsDirectory(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -156,7 +154,10 @@ ReplacedFile InspectReplaced(const Directory& directory, const std::string& name
 
 // Made with the kept attributes, so that the script renamed into place has
 // them from its first moment on.
-int CreateExclusive(const Directory& directory, const std::string& name, int kept) {
+int CreateExclusive(const Directory& directory, const std::string& name, int kept,
+                    int& mode_error) {
+  // The attributes are given by the create itself.
+  mode_error = 0;
   const DWORD attributes = kept > 0 ? static_cast<DWORD>(kept) & kKeptAttributes : 0;
   const HANDLE handle = ::CreateFileW(
       PathOf(directory.path(), name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

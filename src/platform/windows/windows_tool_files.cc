@@ -1,23 +1,18 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/windows/windows_api.hh"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <system_error>
 
+#include "platform/common/drained_buffer.hh"
 #include "platform/common/file_io.hh"
 #include "platform/common/tool_files.hh"
 
@@ -61,32 +56,21 @@ std::size_t WholeCharacters(std::string_view text) {
 // A standard handle for a tool's text. A console is given characters: a
 // byte at a time, it would take each byte of a character for one of its
 // own code page. Anything else is given the bytes, a buffer at a time.
-class StandardBuffer final : public std::streambuf {
+class StandardBuffer final : public DrainedBuffer {
  public:
   explicit StandardBuffer(DWORD which) : handle_(::GetStdHandle(which)) {
     DWORD mode = 0;
     console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
                ::GetConsoleMode(handle_, &mode) != 0;
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
 
  private:
-  bool Drain() {
+  bool Drain() override {
     const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     const std::size_t whole = console_ ? WholeCharacters(pending) : pending.size();
     const bool written = console_ ? WriteCharacters(pending.substr(0, whole))
                                   : WriteBytes(pending.substr(0, whole));
+    if (!written) Failed(ErrnoFromWindows(::GetLastError()));
     const std::size_t kept = pending.size() - whole;
     std::memmove(buffer_.data(), pending.data() + whole, kept);
     setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -128,7 +112,6 @@ class StandardBuffer final : public std::streambuf {
 
   HANDLE handle_;
   bool console_ = false;
-  std::array<char, 4096> buffer_{};
 };
 
 struct StandardStream {
@@ -137,14 +120,18 @@ struct StandardStream {
   std::ostream stream{&buffer};
 };
 
+StandardStream& Output() {
+  static StandardStream output(STD_OUTPUT_HANDLE);
+  return output;
+}
+
 }  // namespace
 
 void PrepareStandardOutput() { ::_setmode(::_fileno(stdout), _O_BINARY); }
 
-std::ostream& ToolOutput() {
-  static StandardStream output(STD_OUTPUT_HANDLE);
-  return output.stream;
-}
+std::ostream& ToolOutput() { return Output().stream; }
+
+int ToolOutputError() { return Output().buffer.error(); }
 
 std::ostream& ToolErrors() {
   static StandardStream errors(STD_ERROR_HANDLE);
@@ -157,7 +144,9 @@ std::ostream& ToolErrors() {
   return errors.stream;
 }
 
-int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes) {
+int WriteWholeFile(const Directory& base, const std::string& path, std::string_view bytes,
+                   int* mode_error) {
+  if (mode_error != nullptr) *mode_error = 0;
   const std::filesystem::path target = PathOf(base, path);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -173,6 +162,7 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
   if (const int error = file.Open(directory, target.filename().string()); error != 0) {
     return error;
   }
+  if (mode_error != nullptr) *mode_error = file.mode_error();
   if (const int error = file.Write(bytes); error != 0) return error;
   return file.Commit();
 }
