@@ -47,8 +47,20 @@ errnos() {
 # The calls at which a SIGTERM is sent too.
 signalled='openat fsync fdatasync fchmod rename renameat renameat2 unlink unlinkat ftruncate write'
 
-# Runs that broke the contract and are known, each with why: RUN SPEC.
+# Runs that break the contract and are known, one a line: run | injection |
+# what broke, each an awk pattern, with why.
+#
+# vortelin takes a VORTELIN.CFG whose read fails (EIO, EAGAIN) for an empty
+# one, not a missing one: status 0, no message, and a script with a blank
+# command. A fault, not yet fixed.
 expected_failures='
+^v-(E|UZ)$ | ^read:error=(EIO|EAGAIN):when=3$ | neither the old bytes nor the new
+# vortelin-check does not catch SIGTERM, so its scratch folder stays in
+# TMPDIR. A fault, not yet fixed; no file of the caller is touched.
+^check$ | :signal=SIGTERM: | ^left behind: \./tmp/vortelin-check\.
+# Its scratch folder stays when the calls that remove it fail (opening the
+# folder to list it, unlinking its files): nothing else can remove it then.
+^check$ | ^(openat|fcntl|unlink|unlinkat):error= | ^left behind: \./tmp/vortelin-check\.
 '
 
 # A run's program, arguments, keys (a printf format), the file it writes
@@ -98,7 +110,7 @@ execute() {
 
 # What a folder holds, but for the campaign's own files.
 listing() {
-  (cd "$1" && find . ! -name . ! -name .old ! -name .status ! -name .new ! -name .listing | LC_ALL=C sort)
+  (cd "$1" && find . ! -name . ! -name .old ! -name .status ! -name .new ! -name .notice ! -name .listing | LC_ALL=C sort)
 }
 
 if [ "$mode" = case ]; then
@@ -121,7 +133,10 @@ if [ "$mode" = case ]; then
          *) add "status $status" ;;
        esac ;;
   esac
+  # A configuration that cannot be read is a missing one: the notice's script
+  # is then the new one too.
   if cmp -s "$dir/$target" "$clean/.new"; then now=new
+  elif [ -f "$clean/.notice" ] && cmp -s "$dir/$target" "$clean/.notice"; then now=new
   elif cmp -s "$dir/$target" "$dir/.old"; then now=old
   elif [ -e "$dir/$target" ]; then now=other; add "$target is neither the old bytes nor the new"
   else now=gone; add "$target is gone"
@@ -168,6 +183,13 @@ for run in $runs; do
   setup "$run" "$clean"
   execute "$clean" strace -f -o "$FAULTS_WORK/log.$run"
   cp "$clean/$target" "$clean/.new" 2>/dev/null || : >"$clean/.new"
+  case $run in
+    v-E | v-UZ | v-ctrlc)
+      setup "$run" "$FAULTS_WORK/notice.$run"
+      rm "$FAULTS_WORK/notice.$run/VORTELIN.CFG"
+      execute "$FAULTS_WORK/notice.$run" env
+      cp "$FAULTS_WORK/notice.$run/VESK.BAT" "$clean/.notice" ;;
+  esac
   status=$(cat "$clean/.status")
   case $run in v-ctrlc) want=150 ;; *) want=0 ;; esac
   if [ "$status" != "$want" ]; then
@@ -209,18 +231,26 @@ done
 
 # Inject: every case, side by side.
 started=$(date +%s)
-xargs -P "$jobs" -n 3 sh "$0" --case <"$cases" >"$FAULTS_WORK/results"
+xargs -P "$jobs" -n 3 sh "$0" --case <"$cases" >"$FAULTS_WORK/results" 2>"$FAULTS_WORK/case-errors"
 took=$(($(date +%s) - started))
 
 # The table, then every broken run not known.
-printf '%s\n' "$expected_failures" | sed 's/#.*//' | awk 'NF == 2 { print $1, $2 }' >"$FAULTS_WORK/expected"
+printf '%s\n' "$expected_failures" | grep -v '^#' | grep . >"$FAULTS_WORK/expected"
 awk -v took="$took" -v jobs="$jobs" '
+  # The first known failure that a broken run is, or 0.
+  function known(line,   k, what) {
+    what = line
+    sub(/^[^ ]+ [^ ]+ [^ ]+ broke /, "", what)
+    for (k = 1; k <= nk; k++)
+      if ($1 ~ kr[k] && $3 ~ ks[k] && what ~ kb[k]) return k
+    return 0
+  }
   FILENAME == ARGV[1] { occ[$2] += $3; next }
-  FILENAME == ARGV[2] { known[$1 " " $2] = 1; next }
+  FILENAME == ARGV[2] { split($0, f, " [|] "); nk++; kr[nk] = f[1]; ks[nk] = f[2]; kb[nk] = f[3]; next }
   {
     runs[$2]++
     if ($4 == "held") held[$2]++
-    else if (($1 " " $3) in known) { xfail[$2]++; xlist = xlist "  " $0 "\n"; seenx[$1 " " $3] = 1 }
+    else if ((k = known($0)) > 0) { xfail[$2]++; xlist = xlist "  " $0 "\n"; used[k] = 1 }
     else { broken = broken "  " $0 "\n"; bad++ }
   }
   END {
@@ -236,7 +266,7 @@ awk -v took="$took" -v jobs="$jobs" '
     printf "%-14s %11d %6d %6d %8d\n", "all", to, tr, th, tx
     printf "%d runs in %d s, %d side by side\n", tr, took, jobs
     if (xlist != "") printf "expected failures, known and listed in the script:\n%s", xlist
-    for (k in known) if (!(k in seenx)) printf "an expected failure that no longer breaks: %s\n", k
+    for (k = 1; k <= nk; k++) if (!(k in used)) printf "an expected failure that no longer breaks: %s | %s | %s\n", kr[k], ks[k], kb[k]
     if (broken != "") { printf "runs that broke the contract:\n%s", broken; exit 1 }
   }' "$FAULTS_WORK/occurrences" "$FAULTS_WORK/expected" "$FAULTS_WORK/results" || failed=1
 [ "$failed" -eq 0 ] && echo "faults: the contract held after every injected fault"
