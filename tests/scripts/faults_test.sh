@@ -152,6 +152,11 @@ if [ "$mode" = case ]; then
         1:new | 150:new) cmp -s "$clean/.new" "$dir/.old" || add "status $status but $target is the new one" ;;
       esac ;;
   esac
+  # A file that could not be put on disk is not one written.
+  case $spec:$status in
+    fsync:error=EINTR:* | fdatasync:error=EINTR:*) ;;
+    fsync:error=*:0 | fdatasync:error=*:0) add "status 0 after a failed $call" ;;
+  esac
   failure=1
   [ "$prog" = vortelin-check ] && failure=2
   if [ "$status" = "$failure" ] && [ ! -s "$dir/err" ]; then add "status $status without a message"; fi
