@@ -10,6 +10,7 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
 .PHONY: dist-deb
+.PHONY: test-faults
 .PHONY: windows windows32 test-windows dist-windows test-emulators
 .PHONY: dos test-dos test-freedos demo-dos
 
@@ -39,6 +40,7 @@ needs.dist-dos     = dist dos
 needs.dist-source  = dist
 needs.dist-deb     = packaging
 needs.test-dist    = dist packaging windows dos testing
+needs.test-faults  = faults
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
@@ -161,6 +163,11 @@ test-package: package
 # docs/menu.png from what vortelin draws on the example files.
 screenshot: build-tests
 	tools/screenshot $(BUILD)
+
+# Each program again with every file, terminal and signal call it makes
+# failed in turn under strace: the old file or the new one, never a mix.
+test-faults: build
+	tests/scripts/faults_test.sh $(BUILD) .
 
 # Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, for
 # x86-64 in $(WIN_BUILD) and for i686 in $(WIN32_BUILD), run under Wine,

@@ -126,6 +126,7 @@ emulators     xvfb xterm rxvt-unicode stterm kitty xdotool
 packaging     dpkg-dev file lintian devscripts
 screenshot    python3-pil fonts-dejavu-core
 dist          git zip groff-base
+faults        strace
 TABLE
 run building
 [ "$(installed_line)" = "g++ cmake make" ] || fail "building installs '$(installed_line)', not only the compiler, CMake and make"
@@ -259,6 +260,7 @@ package       building packaging
 test-package  building packaging
 dist-deb      building packaging
 screenshot    building screenshot testing
+test-faults   building faults
 TABLE
 
 [ "$failed" -eq 0 ] && echo "install-deps installs by purpose, only what is missing, and says how without root"
