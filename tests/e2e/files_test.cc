@@ -787,3 +787,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vortelin::testing
+
+namespace vortelin::testing {
+namespace {
+
+// The old script's permission bits that cannot be given to the new one:
+// the script is in place, and a warning on a row of its own says so.
+TEST_F(VortelinTest, ScriptPermissionsNotKeptAreWarnedAbout) {
+  dir_.Write("VESK.BAT", kEarlierScript);
+  fs::permissions(dir_.path() / "VESK.BAT", fs::perms(0640));
+  PtySession& session = StartAtMenu(WithFailingCalls(
+      {{"VORTELIN_FAIL_CALL", "fchmod"}, {"VORTELIN_FAIL_ERRNO", std::to_string(EPERM)}}, PtyOptions::Rows(27)));
+  session.Type("Q");
+  EXPECT_EQ(session.WaitExit(), 0);
+  // Longer than a row, it runs on into the next, and its line end moves
+  // the screen up by one.
+  std::string shown = session.RowText(25) + session.RowText(26);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  EXPECT_EQ(shown, "vortelin: warning: VESK.BAT does not keep the old file's permissions: Operation not permitted");
+  EXPECT_EQ(WrittenScript(), Script({}));
+}
+
+}  // namespace
+}  // namespace vortelin::testing

@@ -72,4 +72,9 @@ std::string ScriptFailureMessage(const FileError& error) {
          (error.in_folder ? "this folder: " : "") + std::strerror(error.code);
 }
 
+std::string ScriptModeWarning(int error) {
+  return "vortelin: warning: " + std::string(kScriptFileName) + " does not keep the old file's permissions: " +
+         std::strerror(error);
+}
+
 }  // namespace vortelin

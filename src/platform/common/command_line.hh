@@ -18,6 +18,9 @@ int AnswerOption(int argc, char** argv);
 
 // The line for standard error when the script could not be written.
 std::string ScriptFailureMessage(const FileError& error);
+// The warning for a script written whose permission bits are not the old
+// one's, `error` being the reason.
+std::string ScriptModeWarning(int error);
 
 // Runs the menu once on a `Terminal` (a Keyboard and a Display that gives
 // the terminal back in Finish(line_follows)) in the current folder, then
@@ -25,11 +28,13 @@ std::string ScriptFailureMessage(const FileError& error);
 template <class Terminal>
 int RunOnTerminal() {
   RunResult result;
+  int mode_error = 0;
   try {
     Terminal terminal;
     InterruptFlag interrupts;
     HostFileSystem files;
     result = RunMenu({terminal, terminal, interrupts, files});
+    if (result.exit_status == kExitNormal) mode_error = files.mode_error();
     // Messages go out only once the terminal is back as it was found,
     // below the screen.
     terminal.Finish(result.script_error.failed());
@@ -40,6 +45,8 @@ int RunOnTerminal() {
   if (result.script_error.failed()) {
     std::fprintf(stderr, "%s\n", ScriptFailureMessage(result.script_error).c_str());
   }
+  // The script is in place, so the run still succeeds.
+  if (mode_error != 0) std::fprintf(stderr, "%s\n", ScriptModeWarning(mode_error).c_str());
   return result.exit_status;
 }
 

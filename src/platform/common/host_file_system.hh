@@ -20,6 +20,9 @@ class HostFileSystem final : public FileSystem {
 
   OpenedInput OpenInput(std::string_view name) override;
   OpenedOutput OpenReplacement(std::string_view name) override;
+  // 0, or the errno value of giving the last replacement the replaced
+  // file's permission bits.
+  int mode_error() const { return output_.file.mode_error(); }
 
  private:
   class Input final : public InputFile {
