@@ -114,17 +114,17 @@ listing() {
 }
 
 if [ "$mode" = case ]; then
-  run=$1 call=$2 spec=$3
+  run=$1 call=$2 fault=$3
   describe "$run"
   dir=$FAULTS_WORK/case.$$
   setup "$run" "$dir"
-  execute "$dir" strace -f -qq -o /dev/null -e "inject=$spec"
+  execute "$dir" strace -f -qq -o /dev/null -e "inject=$fault"
   clean=$FAULTS_WORK/clean.$run
   status=$(cat "$dir/.status")
   broke=
   add() { broke="$broke${broke:+; }$*"; }
   allowed=" $statuses "
-  case $spec in *signal=SIGTERM*) allowed="$allowed 143 " ;; esac
+  case $fault in *signal=SIGTERM*) allowed="$allowed 143 " ;; esac
   case $allowed in
     *" $status "*) ;;
     *) case $status in
@@ -153,7 +153,7 @@ if [ "$mode" = case ]; then
       esac ;;
   esac
   # A file that could not be put on disk is not one written.
-  case $spec:$status in
+  case $fault:$status in
     fsync:error=EINTR:* | fdatasync:error=EINTR:*) ;;
     fsync:error=*:0 | fdatasync:error=*:0) add "status 0 after a failed $call" ;;
   esac
@@ -164,9 +164,9 @@ if [ "$mode" = case ]; then
   left=$(listing "$clean" | grep -v "^\./\(out\|err\|$target\)\$" | LC_ALL=C comm -13 - "$dir/.listing" | tr '\n' ' ')
   [ -z "$left" ] || add "left behind: $left"
   if [ -n "$broke" ]; then
-    printf '%s %s %s broke %s\n' "$run" "$call" "$spec" "$broke"
+    printf '%s %s %s broke %s\n' "$run" "$call" "$fault" "$broke"
   else
-    printf '%s %s %s held\n' "$run" "$call" "$spec"
+    printf '%s %s %s held\n' "$run" "$call" "$fault"
   fi
   rm -rf "$dir"
   exit 0
