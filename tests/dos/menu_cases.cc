@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -120,6 +121,15 @@ void ExpectScreen(const TextScreen& expected, const ExitDump& dump, int first, i
 HostRun::HostRun(const MenuCase& c, std::vector<Key> keys) {
   WriteFiles(folder.path(), c);
   outcome = RunWith(folder, std::move(keys));
+}
+
+const char* UnpackedDosArchive() { return std::getenv("VORTELIN_DOS_ARCHIVE"); }
+
+std::string HostScript(const std::filesystem::path& folder, std::string_view typed) {
+  const TempDir host;
+  for (const char* name : {"VORTELIN.CFG", "VORTELIN.SCR"}) host.Write(name, ReadFile(folder / name));
+  RunWith(host, typed);
+  return host.Read("VESK.BAT");
 }
 
 namespace {

@@ -74,6 +74,13 @@ struct HostRun {
   Outcome outcome;
 };
 
+// The folder of the unpacked DOS release archive that make test-dist
+// gives (VORTELIN_DOS_ARCHIVE), or null.
+const char* UnpackedDosArchive();
+// The VESK.BAT that the core writes for the keys `typed` with the
+// VORTELIN.CFG and VORTELIN.SCR of `folder`.
+std::string HostScript(const std::filesystem::path& folder, std::string_view typed);
+
 // A run that ended as the host's run of `keys` ends, with `script` the
 // VESK.BAT it left: the last screen moved up by a row, below it a row of
 // light grey spaces with the cursor at its start, for the shell's prompt.

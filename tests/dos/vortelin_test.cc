@@ -7,7 +7,6 @@
 #include <sys/mount.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,7 +236,7 @@ namespace {
 // menu again, where the Ctrl+C typed ahead ends the loop). make test-dist
 // gives the unpacked archive.
 TEST_F(DosVortelin, TheDosArchiveRunsARoundOfVmenu) {
-  const char* unpacked = std::getenv("VORTELIN_DOS_ARCHIVE");
+  const char* unpacked = UnpackedDosArchive();
   if (unpacked == nullptr) GTEST_SKIP() << "no unpacked DOS archive given (make test-dist)";
   const auto folder = session_.drive_c().path() / "NIXAR";
   std::filesystem::create_directories(folder);
@@ -249,10 +248,7 @@ TEST_F(DosVortelin, TheDosArchiveRunsARoundOfVmenu) {
   ASSERT_EQ(run.exits.size(), 3u) << run.log;
   EXPECT_EQ(run.exits[1].status, 0) << "the menu, Q";
   EXPECT_EQ(run.exits[2].status, 150) << "the menu again, Ctrl+C";
-  const TempDir host;
-  for (const char* name : {"VORTELIN.CFG", "VORTELIN.SCR"}) host.Write(name, ReadFile(folder / name));
-  RunWith(host, "q");
-  EXPECT_EQ(ReadFile(folder / "VESK.BAT"), host.Read("VESK.BAT"));
+  EXPECT_EQ(ReadFile(folder / "VESK.BAT"), HostScript(folder, "q"));
 }
 
 }  // namespace

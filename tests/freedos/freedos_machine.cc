@@ -223,7 +223,7 @@ const DiskImage& FreeDosMachine::b(FloppyB options) {
 }
 
 void FreeDosMachine::Boot(const std::vector<std::string>& lines) {
-  for (const char* name : {"VORTELIN.COM"}) c_.Put(name, ReadAll(programs_ / name));
+  c_.Put("VORTELIN.COM", ReadAll(programs_ / "VORTELIN.COM"));
   for (const char* name : {"KEYSTUFF.COM", "EXITDUMP.COM", "QUIT.COM", "SETMODE.COM"}) {
     c_.Put(name, ReadAll(programs_ / "tests" / "dos" / name));
   }

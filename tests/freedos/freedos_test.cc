@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -470,7 +469,7 @@ namespace {
 // runs, then the menu again), ended by Ctrl+Break. make test-dist gives
 // the unpacked archive.
 TEST_F(FreeDos, TheDosArchiveRunsARoundOfVmenu) {
-  const char* unpacked = std::getenv("VORTELIN_DOS_ARCHIVE");
+  const char* unpacked = UnpackedDosArchive();
   if (unpacked == nullptr) GTEST_SKIP() << "no unpacked DOS archive given (make test-dist)";
   for (const auto& entry : std::filesystem::directory_iterator(unpacked)) {
     machine_.c().Put("NIXAR/" + entry.path().filename().string(), ReadFile(entry.path()));
@@ -489,10 +488,7 @@ TEST_F(FreeDos, TheDosArchiveRunsARoundOfVmenu) {
   ASSERT_EQ(exits.size(), 2u);
   EXPECT_EQ(exits[0].status, 0);
   EXPECT_EQ(exits[1].status, 150);
-  const TempDir host;
-  for (const char* name : {"VORTELIN.CFG", "VORTELIN.SCR"}) host.Write(name, ReadFile(std::filesystem::path(unpacked) / name));
-  RunWith(host, "q");
-  EXPECT_EQ(machine_.c().Get("NIXAR/VESK.BAT"), host.Read("VESK.BAT"));
+  EXPECT_EQ(machine_.c().Get("NIXAR/VESK.BAT"), HostScript(unpacked, "q"));
 }
 
 }  // namespace
