@@ -296,20 +296,6 @@ int ReadConfiguration(const Directory& directory, ConfigReading& reading) {
   return 0;
 }
 
-std::size_t UsedWidth(Keyword keyword) {
-  switch (keyword) {
-    case Keyword::kPort: return 1;
-    case Keyword::kZmod: return 3;
-    case Keyword::kUplo: return 24;
-    case Keyword::kEdit:
-    case Keyword::kList:
-    case Keyword::kSpec: return 8;
-    case Keyword::kComm:
-    case Keyword::kDown: break;
-  }
-  return ConfigValue::kWidth;
-}
-
 std::string_view ActionName(std::string_view keys) {
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
       {"E", "Editor"},
