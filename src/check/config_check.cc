@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "config/config_loader.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "types/cp437.hh"
 
 namespace vortelin {

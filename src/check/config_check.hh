@@ -9,7 +9,7 @@
 
 #include "config/command_lines.hh"
 #include "config/config_table.hh"
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 #include "script/text_line_file.hh"
 
 namespace vortelin {

@@ -13,6 +13,21 @@ namespace vortelin {
 
 inline constexpr std::string_view kScriptFileName = "VESK.BAT";
 
+// Hands `put` the line that says the script could not be written, piece by
+// piece and without its line end, so that every platform words it alike
+// without a heap: "vortelin: cannot write VESK.BAT: ", "this folder: " when
+// the folder refused it (the file itself may be writable), then `reason`,
+// the platform's own words for the error.
+template <class Put>
+constexpr void PutScriptFailure(const FileError& error, std::string_view reason, Put&& put) {
+  using namespace std::string_view_literals;
+  put("vortelin: cannot write "sv);
+  put(kScriptFileName);
+  put(": "sv);
+  if (error.in_folder) put("this folder: "sv);
+  put(reason);
+}
+
 class BatchScript {
  public:
   constexpr BatchScript(TextLineFile& file, CheckPoints& check_points)

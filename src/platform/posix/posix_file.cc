@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/common/file.hh"
-#include "platform/common/file_io.hh"
+#include "platform/host/file.hh"
+#include "platform/host/file_io.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"
 

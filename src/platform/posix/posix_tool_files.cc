@@ -7,10 +7,10 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/common/drained_buffer.hh"
-#include "platform/common/file_io.hh"
-#include "platform/common/tool_files.hh"
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/drained_buffer.hh"
+#include "platform/host/file_io.hh"
+#include "platform/host/tool_files.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/common/file.hh"
-#include "platform/common/file_io.hh"
+#include "platform/host/file.hh"
+#include "platform/host/file_io.hh"
 
 namespace vortelin {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/common/drained_buffer.hh"
-#include "platform/common/file_io.hh"
-#include "platform/common/tool_files.hh"
+#include "platform/host/drained_buffer.hh"
+#include "platform/host/file_io.hh"
+#include "platform/host/tool_files.hh"
 
 namespace vortelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/common/command_line.hh"
+#include "programs/vortelin/command_line.hh"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/copyright.hh"
-#include "platform/common/usage_text.hh"
+#include "platform/host/copyright.hh"
+#include "programs/vortelin/usage_text.hh"
 #include "script/batch_script.hh"
 
 #ifndef VORTELIN_VERSION
@@ -66,10 +66,9 @@ int AnswerOption(int argc, char** argv) {
 }
 
 std::string ScriptFailureMessage(const FileError& error) {
-  // The folder is named where it refused the script, as the file itself
-  // may be writable.
-  return "vortelin: cannot write " + std::string(kScriptFileName) + ": " +
-         (error.in_folder ? "this folder: " : "") + std::strerror(error.code);
+  std::string line;
+  PutScriptFailure(error, std::strerror(error.code), [&](std::string_view part) { line += part; });
+  return line;
 }
 
 std::string ScriptModeWarning(int error) {

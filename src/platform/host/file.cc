@@ -1,13 +1,13 @@
 // The parts of the file classes that are the same on every platform.
 
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
-#include "platform/common/file_io.hh"
+#include "platform/host/file_io.hh"
 
 namespace vortelin {
 
