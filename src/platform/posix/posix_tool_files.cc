@@ -26,7 +26,7 @@ int WriteStraightThrough(const Directory& directory, const std::string& name,
   FileDescriptor file(::openat(directory.fd(), name.c_str(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (!file.valid()) return errno;
-  int error = WriteAll(file.get(), bytes);
+  int error = WriteDescriptor(file.get(), bytes);
   // A regular file behind a link goes on disk as a replacement does.
   struct stat status;
   if (error == 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
