@@ -291,6 +291,7 @@ int ReadConfiguration(const Directory& directory, ConfigReading& reading) {
   RecordKeeper keeper(reading);
   const ConfigLoad load = LoadConfig(file, check_points, &keeper);
   if (!load.opened) return file.first_error().code;
+  if (load.read_error.failed()) return load.read_error.code;
   reading.table = load.table;
   reading.end = {reading.lines.empty() ? 1 : reading.lines.back().place.line + 1, 1};
   return 0;

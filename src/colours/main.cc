@@ -7,6 +7,7 @@
 
 #include "colours/colours_tool.hh"
 #include "platform/common/interrupt_flag.hh"
+#include "platform/common/memory_reserve.hh"
 #include "platform/common/tool_files.hh"
 #ifdef _WIN32
 #include "platform/windows/windows_console.hh"
@@ -37,7 +38,9 @@ int PreviewOnTerminal(const vortelin::TextScreen& screen) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   vortelin::PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::ostream& out = vortelin::ToolOutput();
@@ -54,4 +57,10 @@ int main(int argc, char** argv) {
     return vortelin::kToolFailed;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vortelin::RunWithMemoryReserve("vortelin-colours", vortelin::kToolFailed, Run, argc, argv);
 }

@@ -72,6 +72,11 @@ std::string ScriptFailureMessage(const FileError& error) {
          (error.in_folder ? "this folder: " : "") + std::strerror(error.code);
 }
 
+void ReportScriptFailure(const FileError& error) {
+  std::fprintf(stderr, "vortelin: cannot write %.*s: %s%s\n", static_cast<int>(kScriptFileName.size()),
+               kScriptFileName.data(), error.in_folder ? "this folder: " : "", std::strerror(error.code));
+}
+
 std::string ScriptModeWarning(int error) {
   return "vortelin: warning: " + std::string(kScriptFileName) + " does not keep the old file's permissions: " +
          std::strerror(error);
