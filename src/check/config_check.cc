@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 
 #include "config/config_loader.hh"
 #include "platform/common/host_file_system.hh"
@@ -79,6 +80,15 @@ class Checker {
       : reading_(reading), scripts_(scripts) {}
 
   std::vector<Warning> Run() {
+    // What ends the reading first: at one place, it comes before what it causes.
+    if (reading_.ctrl_z.line != 0) {
+      Add(reading_.ctrl_z, "Ctrl-Z ends the file here: vortelin reads nothing after it");
+    }
+    if (reading_.escape_at_end.line != 0) {
+      Add(reading_.escape_at_end,
+          "the file ends in a 0 byte, which has no byte after it to stand for: the read of "
+          "this line fails, and vortelin takes the line as it is");
+    }
     std::array<std::vector<const ReadLine*>, kKeywordNames.size()> lines_of;
     for (const ReadLine& line : reading_.lines) {
       CheckKeyword(line);
@@ -98,17 +108,12 @@ class Checker {
       }
       CheckValue(*lines.back(), keyword);
     }
-    if (reading_.ctrl_z.line != 0) {
-      Add(reading_.ctrl_z, "Ctrl-Z ends the file here: vortelin reads nothing after it");
-    }
-    if (reading_.escape_at_end.line != 0) {
-      Add(reading_.escape_at_end,
-          "the file ends in a 0 byte, which has no byte after it to stand for: the read of "
-          "this line fails, and vortelin takes the line as it is");
-    }
-    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Warning& a, const Warning& b) {
-      return a.place.line != b.place.line ? a.place.line < b.place.line
-                                          : a.place.column < b.place.column;
+    // What is missing has no line: after all that has one.
+    const auto order = [](const TextPlace& place) {
+      return std::tuple(place.line == 0, place.line, place.column);
+    };
+    std::stable_sort(warnings_.begin(), warnings_.end(), [&](const Warning& a, const Warning& b) {
+      return order(a.place) < order(b.place);
     });
     return std::move(warnings_);
   }
@@ -272,7 +277,7 @@ class Checker {
   }
 
   void Missing(Keyword keyword) {
-    Add(reading_.end, "no " + std::string(Name(keyword)) + " line: " + BlankValue(keyword));
+    Add({}, "no " + std::string(Name(keyword)) + " line: " + BlankValue(keyword));
   }
 
   const ConfigReading& reading_;
@@ -292,7 +297,6 @@ int ReadConfiguration(const Directory& directory, ConfigReading& reading) {
   const ConfigLoad load = LoadConfig(file, check_points, &keeper);
   if (!load.opened) return file.first_error().code;
   reading.table = load.table;
-  reading.end = {reading.lines.empty() ? 1 : reading.lines.back().place.line + 1, 1};
   return 0;
 }
 
