@@ -169,9 +169,15 @@ class Checker {
     for (const char c : word) upper.push_back(Upper(c));
     const auto keyword = MatchKeyword(upper);
     if (!keyword) return;
-    Add(At(line, start + 1), Quoted(word) + " is not read as the " + upper +
-                                 " keyword, which must stand in upper case in columns 1-4: this "
-                                 "line is ignored");
+    if (upper == word) {
+      Add(At(line, start + 1), Quoted(word) + " starts in column " + Column(line, start + 1) +
+                                   ", but the " + upper + " keyword must start in column 1: this "
+                                   "line is ignored");
+    } else {
+      Add(At(line, start + 1), Quoted(word) + " is not read as the " + upper +
+                                   " keyword, which must stand in upper case in columns 1-4: "
+                                   "this line is ignored");
+    }
   }
 
   void CheckValue(const ReadLine& line, Keyword keyword) {

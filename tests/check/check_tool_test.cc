@@ -84,7 +84,10 @@ TEST(CheckTool, WarnsAboutWhatIsNotReadAsMeant) {
        Warning("9:1", "\"list\" is not read as the LIST keyword, which must stand in upper case in "
                       "columns 1-4: this line is ignored")},
       {"keyword after a tab", Replaced("", "\tSPEC" + std::string(20, ' ') + "other\r\n"),
-       Warning("9:9", "\"SPEC\" is not read as the SPEC keyword, which must stand in upper case in "
+       Warning("9:9", "\"SPEC\" starts in column 9, but the SPEC keyword must start in column 1: "
+                      "this line is ignored")},
+      {"lower-case keyword after spaces", Replaced("", "  " + ConfigLine("list", "other")),
+       Warning("9:3", "\"list\" is not read as the LIST keyword, which must stand in upper case in "
                       "columns 1-4: this line is ignored")},
       {"a longer word", Replaced("", ConfigLine("COMMENT", "C:\\NIXAR", "on the settings")),
        Warning("1:1", "this COMM line is ignored: COMM is given again on line 9, and the last "
