@@ -40,7 +40,7 @@ needs.dist-dos     = dist dos
 needs.dist-source  = dist
 needs.dist-deb     = packaging
 needs.test-dist    = dist packaging windows dos testing
-needs.test-faults  = faults
+needs.test-faults  = testing faults
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
@@ -166,7 +166,7 @@ screenshot: build-tests
 
 # Each program again with every file, terminal and signal call it makes
 # failed in turn under strace: the old file or the new one, never a mix.
-test-faults: build
+test-faults: build-tests
 	tests/scripts/faults_test.sh $(BUILD) .
 
 # Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, for

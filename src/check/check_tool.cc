@@ -28,7 +28,8 @@ constexpr std::string_view kHelp =
     "script of every action as VESK.BAT would hold it. Warnings about what is not\n"
     "read as it was likely meant go to standard error, one a line, as\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE\n"
-    "with columns counted as vortelin counts them (a tab up to the next tab stop).\n"
+    "with columns counted as vortelin counts them (a tab up to the next tab stop);\n"
+    "a keyword with no line is reported as FILE: warning: MESSAGE.\n"
     "\n"
     "  --script KEYS  writes to standard output, byte for byte, the VESK.BAT that\n"
     "                 vortelin writes after these keys, typed one character a key\n"
@@ -129,8 +130,9 @@ int Check(const std::string& name, const std::string& shown_name, const std::opt
   }
   const std::vector<Warning> warnings = CheckConfiguration(reading, scripts);
   for (const Warning& warning : warnings) {
-    err << shown_name << ":" << warning.place.line << ":" << warning.place.column
-        << ": warning: " << warning.message << "\n";
+    err << shown_name;
+    if (warning.place.line != 0) err << ":" << warning.place.line << ":" << warning.place.column;
+    err << ": warning: " << warning.message << "\n";
   }
   err.flush();
 

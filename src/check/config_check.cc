@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 
 #include "config/config_loader.hh"
 #include "platform/host/host_file_system.hh"
@@ -79,6 +80,15 @@ class Checker {
       : reading_(reading), scripts_(scripts) {}
 
   std::vector<Warning> Run() {
+    // What ends the reading first: at one place, it comes before what it causes.
+    if (reading_.ctrl_z.line != 0) {
+      Add(reading_.ctrl_z, "Ctrl-Z ends the file here: vortelin reads nothing after it");
+    }
+    if (reading_.escape_at_end.line != 0) {
+      Add(reading_.escape_at_end,
+          "the file ends in a 0 byte, which has no byte after it to stand for: the read of "
+          "this line fails, and vortelin takes the line as it is");
+    }
     std::array<std::vector<const ReadLine*>, kKeywordNames.size()> lines_of;
     for (const ReadLine& line : reading_.lines) {
       CheckKeyword(line);
@@ -98,17 +108,12 @@ class Checker {
       }
       CheckValue(*lines.back(), keyword);
     }
-    if (reading_.ctrl_z.line != 0) {
-      Add(reading_.ctrl_z, "Ctrl-Z ends the file here: vortelin reads nothing after it");
-    }
-    if (reading_.escape_at_end.line != 0) {
-      Add(reading_.escape_at_end,
-          "the file ends in a 0 byte, which has no byte after it to stand for: the read of "
-          "this line fails, and vortelin takes the line as it is");
-    }
-    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Warning& a, const Warning& b) {
-      return a.place.line != b.place.line ? a.place.line < b.place.line
-                                          : a.place.column < b.place.column;
+    // What is missing has no line: after all that has one.
+    const auto order = [](const TextPlace& place) {
+      return std::tuple(place.line == 0, place.line, place.column);
+    };
+    std::stable_sort(warnings_.begin(), warnings_.end(), [&](const Warning& a, const Warning& b) {
+      return order(a.place) < order(b.place);
     });
     return std::move(warnings_);
   }
@@ -164,9 +169,15 @@ class Checker {
     for (const char c : word) upper.push_back(Upper(c));
     const auto keyword = MatchKeyword(upper);
     if (!keyword) return;
-    Add(At(line, start + 1), Quoted(word) + " is not read as the " + upper +
-                                 " keyword, which must stand in upper case in columns 1-4: this "
-                                 "line is ignored");
+    if (upper == word) {
+      Add(At(line, start + 1), Quoted(word) + " starts in column " + Column(line, start + 1) +
+                                   ", but the " + upper + " keyword must start in column 1: this "
+                                   "line is ignored");
+    } else {
+      Add(At(line, start + 1), Quoted(word) + " is not read as the " + upper +
+                                   " keyword, which must stand in upper case in columns 1-4: "
+                                   "this line is ignored");
+    }
   }
 
   void CheckValue(const ReadLine& line, Keyword keyword) {
@@ -272,7 +283,7 @@ class Checker {
   }
 
   void Missing(Keyword keyword) {
-    Add(reading_.end, "no " + std::string(Name(keyword)) + " line: " + BlankValue(keyword));
+    Add({}, "no " + std::string(Name(keyword)) + " line: " + BlankValue(keyword));
   }
 
   const ConfigReading& reading_;
@@ -291,8 +302,8 @@ int ReadConfiguration(const Directory& directory, ConfigReading& reading) {
   RecordKeeper keeper(reading);
   const ConfigLoad load = LoadConfig(file, check_points, &keeper);
   if (!load.opened) return file.first_error().code;
+  if (load.read_error.failed()) return load.read_error.code;
   reading.table = load.table;
-  reading.end = {reading.lines.empty() ? 1 : reading.lines.back().place.line + 1, 1};
   return 0;
 }
 

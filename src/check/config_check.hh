@@ -24,8 +24,6 @@ struct ReadLine {
 struct ConfigReading {
   std::vector<ReadLine> lines;
   ConfigTable table;  // as vortelin loads it
-  // The line after the last one read, where a missing keyword would go.
-  TextPlace end;
   // A Ctrl-Z with bytes after it, and a 0 byte as the file's last byte
   // (line 0: none).
   TextPlace ctrl_z;
@@ -55,12 +53,13 @@ std::vector<std::string> ScriptLines(std::string_view bytes);
 std::string Visible(std::string_view bytes);
 
 struct Warning {
-  TextPlace place;
+  TextPlace place;  // line 0: the file as a whole, as for a missing keyword
   std::string message;
 };
 
-// Every warning about `reading`, in the order of the file; `scripts` are
-// those of every action with this configuration.
+// Every warning about `reading`, in the order of the file, a cause before
+// what it causes, then those about the file as a whole; `scripts` are those
+// of every action with this configuration.
 std::vector<Warning> CheckConfiguration(const ConfigReading& reading,
                                         const std::vector<ActionScript>& scripts);
 

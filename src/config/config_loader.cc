@@ -15,9 +15,13 @@ ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points, ConfigReadW
     load.stopped = check_points.After();
     if (load.stopped) return load;
     if (watcher != nullptr) watcher->Read(file);
-    // Only end of file ends the loop; a failed read's record is still
-    // compared, and the reader reports end of file after it.
     if (file.status().First() == '1') break;
+    // A file that ends right after a 0 byte is the core's own finding: its
+    // record still counts, and end of file comes next.
+    if (const FileError error = file.first_error(); error.code > 0) {
+      load.read_error = error;
+      break;
+    }
     if (const auto keyword = MatchKeyword(file.record().View())) {
       load.table.Store(*keyword, file.record().Slice<ConfigEntry::kWidth>(1));
     }

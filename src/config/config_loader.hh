@@ -13,6 +13,9 @@ struct ConfigLoad {
   ConfigTable table;
   // False when the file could not be opened; the table is then all spaces.
   bool opened = false;
+  // A read of the file failed (the disk, not its bytes): what came before
+  // is not the whole file, so it is taken for one that cannot be opened.
+  FileError read_error;
   // A check point stopped the run; the file may still be open.
   Stopped stopped;
 };
@@ -28,7 +31,7 @@ class ConfigReadWatcher {
 };
 
 // Stores every keyword line until end of file, the last line of a keyword
-// winning, and closes the file again. A check point follows every file
+// winning, and closes the file again; a failed read ends the loading. A check point follows every file
 // operation.
 [[nodiscard]] ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points,
                       ConfigReadWatcher* watcher = nullptr);

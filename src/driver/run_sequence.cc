@@ -55,7 +55,7 @@ class MenuRun {
 
     const ConfigLoad config = LoadConfig(line_file_, check_points_);
     if (config.stopped) return kInterrupted;
-    if (!config.opened) return ShowNotice(Notice::kMissingConfiguration);
+    if (!config.opened || config.read_error.failed()) return ShowNotice(Notice::kMissingConfiguration);
     const BuiltCommands built = BuildCommandLines(config.table);
     comm_directory_ = built.comm_directory;
     commands_ = built.lines;

@@ -40,8 +40,10 @@ std::string Replaced(std::string_view keyword, const std::string& lines) {
   return config.replace(at, config.find("\r\n", at) + 2 - at, lines);
 }
 
+// An empty `place` is the file as a whole.
 std::string Warning(std::string_view place, std::string_view message) {
-  return "VORTELIN.CFG:" + std::string(place) + ": warning: " + std::string(message) + "\n";
+  return "VORTELIN.CFG" + (place.empty() ? "" : ":" + std::string(place)) + ": warning: " +
+         std::string(message) + "\n";
 }
 
 const std::string kSpaces24(24, ' ');
@@ -82,7 +84,10 @@ TEST(CheckTool, WarnsAboutWhatIsNotReadAsMeant) {
        Warning("9:1", "\"list\" is not read as the LIST keyword, which must stand in upper case in "
                       "columns 1-4: this line is ignored")},
       {"keyword after a tab", Replaced("", "\tSPEC" + std::string(20, ' ') + "other\r\n"),
-       Warning("9:9", "\"SPEC\" is not read as the SPEC keyword, which must stand in upper case in "
+       Warning("9:9", "\"SPEC\" starts in column 9, but the SPEC keyword must start in column 1: "
+                      "this line is ignored")},
+      {"lower-case keyword after spaces", Replaced("", "  " + ConfigLine("list", "other")),
+       Warning("9:3", "\"list\" is not read as the LIST keyword, which must stand in upper case in "
                       "columns 1-4: this line is ignored")},
       {"a longer word", Replaced("", ConfigLine("COMMENT", "C:\\NIXAR", "on the settings")),
        Warning("1:1", "this COMM line is ignored: COMM is given again on line 9, and the last "
@@ -92,8 +97,8 @@ TEST(CheckTool, WarnsAboutWhatIsNotReadAsMeant) {
        Warning("2:1", "this PORT line is ignored: PORT is given again on line 9, and the last one "
                       "counts")},
       {"keyword missing", Replaced("PORT", ""),
-       Warning("8:1", "no PORT line: the port digit of the transfer lines is a space, as in "
-                      "\"MPT hs p  r c:\\phone-d\\\"")},
+       Warning("", "no PORT line: the port digit of the transfer lines is a space, as in "
+                   "\"MPT hs p  r c:\\phone-d\\\"")},
       {"COMM without drive", Replaced("COMM", ConfigLine("COMM", "NIXAR")),
        Warning("1:29", "the COMM value \"NIXAR\" is not a drive, a colon, a backslash and a "
                        "directory, as C:\\NIXAR is: every script ends with the drive line \"NI\" "
@@ -119,6 +124,11 @@ TEST(CheckTool, WarnsAboutWhatIsNotReadAsMeant) {
                            "is")},
       {"Ctrl-Z before the end", Replaced("", "\x1a" + ConfigLine("PORT", "2")),
        Warning("9:1", "Ctrl-Z ends the file here: vortelin reads nothing after it")},
+      {"Ctrl-Z where a value starts, before the last line",
+       Replaced("LIST", "LIST" + kSpaces24 + "\x1alist\r\n"),
+       Warning("7:29", "Ctrl-Z ends the file here: vortelin reads nothing after it") +
+           Warning("7:29", "the LIST value is blank: the List-Browser action writes an empty line") +
+           Warning("", "no SPEC line: the Special action writes an empty line")},
       {"the rest of a long line counts as a keyword's",
        Replaced("", std::string(80, ';') + ConfigLine("PORT", "2")),
        Warning("2:1", "this PORT line is ignored: PORT is given again on line 9, and the last one "

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <type_traits>
 
@@ -100,6 +102,41 @@ TEST(ConfigLoader, MissingAndUnreadableFiles) {
   EXPECT_EQ(load.table, ConfigTable{});
 
   EXPECT_EQ(Load("").table, ConfigTable{});
+}
+
+// A disk that gives the first bytes of the file and then fails to read.
+class FailingDisk final : public FileSystem, public InputFile {
+ public:
+  explicit FailingDisk(std::string bytes) : bytes_(std::move(bytes)) {}
+  OpenedInput OpenInput(std::string_view) override {
+    given_ = false;
+    return {this, {}};
+  }
+  OpenedOutput OpenReplacement(std::string_view) override { return {nullptr, {EACCES}}; }
+  std::span<const std::uint8_t> ReadSome() override {
+    if (given_) return {};
+    given_ = true;
+    return {reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()};
+  }
+  FileError error() const override { return given_ ? FileError{EIO} : FileError{}; }
+  void Close() override {}
+
+ private:
+  std::string bytes_;
+  bool given_ = false;
+};
+
+TEST(ConfigLoader, AFailedReadIsNoConfiguration) {
+  // Whole lines come before the failure: they are not the whole file.
+  for (const std::string& bytes : {""s, ConfigLine("EDIT", "edit") + "PORT"}) {
+    FailingDisk disk(bytes);
+    testing::TestInterrupts interrupts;
+    CheckPoints check_points(interrupts);
+    TextLineFile file(disk);
+    const ConfigLoad load = LoadConfig(file, check_points);
+    EXPECT_TRUE(load.opened) << bytes;
+    EXPECT_EQ(load.read_error, FileError{EIO}) << bytes;
+  }
 }
 
 TEST(AppendListName, FollowsTheLastCharacter) {

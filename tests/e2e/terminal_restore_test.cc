@@ -142,5 +142,16 @@ TEST_F(FailingCallsTest, FirstFrameThatFailsEndsTheRunAndTheModesAreStillUndone)
   EXPECT_FALSE(Holds(session.output(), "vortelin:"));
 }
 
+// A terminal that cannot be made raw would echo the keys and hold them
+// back until Enter: there is no menu, and the terminal stays as it was.
+TEST_F(FailingCallsTest, ModeThatCannotBeSetEndsTheRunBeforeTheMenu) {
+  PtySession& session = Start(Failing({"RawEio", "tcsetattr", {}, 1, EIO, 1}));
+  EXPECT_EQ(session.WaitExit(), 1);
+  EXPECT_EQ(WrittenScript(), "<missing>");
+  EXPECT_TRUE(Holds(session.output(), "vortelin: cannot set the terminal's mode: Input/output error"));
+  EXPECT_FALSE(Holds(session.output(), kModesSet));
+  EXPECT_TRUE(SameMode(session.Mode(), session.initial_mode()));
+}
+
 }  // namespace
 }  // namespace vortelin::testing

@@ -5,6 +5,10 @@
 # stopped by SIGTERM. After every run the contract must hold: a status of
 # the manual page, the old file or the new one and nothing in between, no
 # temporary file left, a message with a failure, no crash and no hang.
+# vortelin runs both without a terminal and on a pseudo-terminal of its own
+# (t- runs), where the terminal's modes must be as they were found. Each
+# program is also run under a range of address-space limits, from one too
+# tight for the loader to one that leaves enough.
 #   faults_test.sh BUILD_DIR SOURCE_DIR
 # JOBS runs that many side by side (nproc by default); HEAD and TAIL cap
 # the occurrences tried per call (the first HEAD and the last TAIL).
@@ -54,13 +58,6 @@ signalled='openat fsync fdatasync fchmod rename renameat renameat2 unlink unlink
 # one, not a missing one: status 0, no message, and a script with a blank
 # command. A fault, not yet fixed.
 expected_failures='
-^v-(E|UZ)$ | ^read:error=(EIO|EAGAIN):when=3$ | neither the old bytes nor the new
-# vortelin-check does not catch SIGTERM, so its scratch folder stays in
-# TMPDIR. A fault, not yet fixed; no file of the caller is touched.
-^check$ | :signal=SIGTERM: | ^left behind: \./tmp/vortelin-check\.
-# Its scratch folder stays when the calls that remove it fail (opening the
-# folder to list it, unlinking its files): nothing else can remove it then.
-^check$ | ^(openat|fcntl|unlink|unlinkat):error= | ^left behind: \./tmp/vortelin-check\.
 '
 
 # A run's program, arguments, keys (a printf format), the file it writes
@@ -72,15 +69,15 @@ describe() {
   prog=vortelin
   statuses='0 1 150'
   case $1 in
-    v-E) keys=E ;;
-    v-UZ) keys=UZ ;;
+    [vt]-E) keys=E ;;
+    [vt]-UZ) keys=UZ ;;
     v-notice) keys=x ;;
-    v-ctrlc) keys='\003' ;;
+    [vt]-ctrlc) keys='\003' ;;
     check) prog=vortelin-check args='--script E' target=out statuses='0 1 2' ;;
     colours) prog=vortelin-colours args='build PIC OUT.SCR' target=OUT.SCR statuses='0 1 150' ;;
   esac
 }
-runs='v-E v-UZ v-notice v-ctrlc check colours'
+runs='v-E v-UZ v-notice v-ctrlc t-E t-UZ t-ctrlc check colours'
 
 # The run's files in a fresh folder $2, with the old file it may replace.
 setup() {
@@ -93,24 +90,30 @@ setup() {
       head -c 2000 /dev/zero >"$2/OUT.SCR" ;;
     *) cp "$examples/VORTELIN.CFG" "$examples/VORTELIN.SCR" "$2/" ;;
   esac
-  case $1 in v-*) printf 'ECHO OFF\r\nREM the old one\r\n' >"$2/VESK.BAT" ;; esac
+  case $1 in [vt]-*) printf 'ECHO OFF\r\nREM the old one\r\n' >"$2/VESK.BAT" ;; esac
   cp "$2/$target" "$2/.old" 2>/dev/null || : >"$2/.old"
 }
 
-# Runs the program in folder $1 under the command that follows, without a
-# controlling terminal, keys on standard input; leaves its status in $1/.status.
+# Runs the program in folder $1 under the command that follows, keys on
+# standard input and without a controlling terminal, or for a t- run typed
+# on a terminal of its own; leaves its status in $1/.status and, for a t-
+# run, in $1/.modes whether the terminal's modes came back.
 execute() {
   dir=$1
   shift
   # shellcheck disable=SC2086 # the arguments are words
-  (cd "$dir" && printf "$keys" | TMPDIR=$dir/tmp timeout -k 5 10 setsid "$@" \
-    "$FAULTS_BUILD/$prog" $args >out 2>err)
+  case $run in
+    t-*) (cd "$dir" && TMPDIR=$dir/tmp "$FAULTS_BUILD/tests/pty_run" "$(printf "$keys")" err .modes \
+            "$@" "$FAULTS_BUILD/$prog" $args >out) ;;
+    *) (cd "$dir" && printf "$keys" | TMPDIR=$dir/tmp timeout -k 5 10 setsid "$@" \
+          "$FAULTS_BUILD/$prog" $args >out 2>err) ;;
+  esac
   echo $? >"$dir/.status"
 }
 
 # What a folder holds, but for the campaign's own files.
 listing() {
-  (cd "$1" && find . ! -name . ! -name .old ! -name .status ! -name .new ! -name .notice ! -name .listing | LC_ALL=C sort)
+  (cd "$1" && find . ! -name . ! -name .old ! -name .status ! -name .new ! -name .notice ! -name .listing ! -name .modes | LC_ALL=C sort)
 }
 
 if [ "$mode" = case ]; then
@@ -118,13 +121,18 @@ if [ "$mode" = case ]; then
   describe "$run"
   dir=$FAULTS_WORK/case.$$
   setup "$run" "$dir"
-  execute "$dir" strace -f -qq -o /dev/null -e "inject=$fault"
+  case $fault in
+    as=*) execute "$dir" prlimit --as=$((${fault#as=} * 1024)) -- ;;
+    *) execute "$dir" strace -f -qq -o /dev/null -e "inject=$fault" ;;
+  esac
   clean=$FAULTS_WORK/clean.$run
   status=$(cat "$dir/.status")
   broke=
   add() { broke="$broke${broke:+; }$*"; }
   allowed=" $statuses "
   case $fault in *signal=SIGTERM*) allowed="$allowed 143 " ;; esac
+  # Too little for the dynamic loader: no code of ours ran.
+  case $fault in as=*) grep -Eq 'error while loading shared libraries|cannot allocate TLS' "$dir/err" && allowed="$allowed 127 " ;; esac
   case $allowed in
     *" $status "*) ;;
     *) case $status in
@@ -156,6 +164,9 @@ if [ "$mode" = case ]; then
   case $fault:$status in
     fsync:error=EINTR:* | fdatasync:error=EINTR:*) ;;
     fsync:error=*:0 | fdatasync:error=*:0) add "status 0 after a failed $call" ;;
+  esac
+  case $run in
+    t-*) [ "$(cat "$dir/.modes" 2>/dev/null)" = same ] || add "the terminal's modes not as found" ;;
   esac
   failure=1
   [ "$prog" = vortelin-check ] && failure=2
@@ -189,14 +200,14 @@ for run in $runs; do
   execute "$clean" strace -f -o "$FAULTS_WORK/log.$run"
   cp "$clean/$target" "$clean/.new" 2>/dev/null || : >"$clean/.new"
   case $run in
-    v-E | v-UZ | v-ctrlc)
+    [vt]-E | [vt]-UZ | [vt]-ctrlc)
       setup "$run" "$FAULTS_WORK/notice.$run"
       rm "$FAULTS_WORK/notice.$run/VORTELIN.CFG"
       execute "$FAULTS_WORK/notice.$run" env
       cp "$FAULTS_WORK/notice.$run/VESK.BAT" "$clean/.notice" ;;
   esac
   status=$(cat "$clean/.status")
-  case $run in v-ctrlc) want=150 ;; *) want=0 ;; esac
+  case $run in ?-ctrlc) want=150 ;; *) want=0 ;; esac
   if [ "$status" != "$want" ]; then
     echo "faults: the clean run $run ended with $status, not $want:" >&2
     cat "$clean/err" >&2
@@ -232,6 +243,13 @@ for run in $runs; do
       *" $call "*) echo "$run $call $call:signal=SIGTERM:when=$n" ;;
     esac
   done >>"$cases"
+done
+
+# The address-space limits, in KiB.
+limits=$(seq 2600 40 4600)
+for run in v-E check colours; do
+  echo "$run address-space $(echo "$limits" | wc -l)" >>"$FAULTS_WORK/occurrences"
+  for kb in $limits; do echo "$run address-space as=$kb"; done >>"$cases"
 done
 
 # Inject: every case, side by side.

@@ -260,7 +260,7 @@ package       building packaging
 test-package  building packaging
 dist-deb      building packaging
 screenshot    building screenshot testing
-test-faults   building faults
+test-faults   building faults testing
 TABLE
 
 [ "$failed" -eq 0 ] && echo "install-deps installs by purpose, only what is missing, and says how without root"

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/host/interrupt_flag.hh"
@@ -78,8 +79,14 @@ PosixTerminal::PosixTerminal(TerminalType type, int input_fd, int output_fd,
       output_is_terminal_(::isatty(output_fd_) == 1),
       decoder_(type.dialect),
       encoder_(type.erase) {
+  // Keys could not be read one by one, and they would be shown: no menu.
+  if (mode_.error() != 0) {
+    throw std::system_error(mode_.error(), std::generic_category(), "cannot read the terminal's mode");
+  }
   size_ = QuerySize();
-  TakeOver();
+  if (const int error = TakeOver(); error != 0) {
+    throw std::system_error(error, std::generic_category(), "cannot set the terminal's mode");
+  }
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -96,15 +103,21 @@ void PosixTerminal::Finish(bool line_follows) {
   HandBack(line_follows);
 }
 
-void PosixTerminal::TakeOver() {
+// After a stop the run goes on even in a mode that could not be set: the
+// screen is already the menu's.
+int PosixTerminal::TakeOver() {
   if (mode_.is_terminal()) {
     TerminalSignals::SetEmergencyMode(input_fd_, mode_.found());
-    mode_.EnterRaw();
+    if (const int error = mode_.EnterRaw(); error != 0) {
+      TerminalSignals::ClearEmergencyMode();
+      return error;
+    }
   }
   // The modes go out at the front of the next frame, which stays one write.
   modes_due_ = output_is_terminal_ && !modes_set_;
   TerminalSignals::SetEmergencyOutput(output_is_terminal_ ? output_fd_ : -1,
                                       modes_set_ ? modes_.reset : std::string_view());
+  return 0;
 }
 
 // The mode goes back first, so that the screen is kept clear of the line
@@ -194,7 +207,7 @@ void PosixTerminal::ServiceSignals() {
   } else if (events.resumed) {
     // Continued after a stop we did not make (SIGSTOP): whoever had the
     // terminal meanwhile may have changed its mode and its screen.
-    TakeOver();
+    static_cast<void>(TakeOver());
   }
   if (events.stop || events.resumed || events.resize) {
     size_ = QuerySize();
@@ -210,7 +223,7 @@ void PosixTerminal::ServiceSignals() {
 void PosixTerminal::Suspend() {
   HandBack();
   signals_.StopNow();
-  TakeOver();
+  static_cast<void>(TakeOver());
 }
 
 void PosixTerminal::RepaintIfNeeded() {

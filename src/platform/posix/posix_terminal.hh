@@ -77,7 +77,8 @@ class PosixTerminal final : public StandInKeyboard, public Display {
   void ServiceSignals();
   void RepaintIfNeeded();
   void Suspend();
-  void TakeOver();
+  // 0, or the errno value of a mode that could not be set.
+  [[nodiscard]] int TakeOver();
   void HandBack(bool line_follows = false);
   // A frame goes out in one write, with the modes in front when due.
   void WriteFrame(std::string frame);

@@ -1,9 +1,13 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
@@ -57,6 +61,93 @@ StandardOutput& Output() {
   // statics of functions are gone.
   static StandardOutput* const output = new StandardOutput;
   return *output;
+}
+
+// A signal that ends the process removes the scratch folder on the way
+// down, as the end of its owner does: what it holds is the caller's
+// configuration, copied. One folder
+// at a time; its path and a descriptor of it in static storage.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_previous[std::size(kEndingSignals)];
+char g_scratch_path[4096];
+std::atomic<DIR*> g_scratch_listing{nullptr};
+bool g_armed = false;
+
+// The listing was opened beforehand and nothing else uses it, so reading
+// it here takes no lock another part of the program may hold and
+// allocates nothing.
+void RemoveScratchNow() {
+  DIR* const listing = g_scratch_listing.exchange(nullptr);
+  if (listing == nullptr) return;
+  const int fd = ::dirfd(listing);
+  for (bool removed = true; removed;) {
+    removed = false;
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      if (::unlinkat(fd, entry->d_name, 0) == 0) removed = true;
+    }
+  }
+  ::rmdir(g_scratch_path);
+}
+
+void OnEndingSignal(int signal) {
+  RemoveScratchNow();
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal, &default_action, nullptr);
+  ::raise(signal);
+}
+
+// A signal found ignored stays ignored.
+void ArmScratchRemoval(const std::string& path, int fd) {
+  if (path.size() >= sizeof g_scratch_path) return;
+  const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return;
+  DIR* const listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return;
+  }
+  std::memcpy(g_scratch_path, path.c_str(), path.size() + 1);
+  g_scratch_listing = listing;
+  g_armed = true;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], nullptr, &g_previous[i]);
+    if (g_previous[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigfillset(&action.sa_mask);
+    ::sigaction(kEndingSignals[i], &action, nullptr);
+  }
+}
+
+// Held while the folder is made and while it is removed, so that it never
+// stands without its removal armed.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
+void DisarmScratchRemoval() {
+  if (!g_armed) return;
+  g_armed = false;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (g_previous[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+  }
+  if (DIR* const listing = g_scratch_listing.exchange(nullptr)) ::closedir(listing);
 }
 
 }  // namespace
@@ -114,6 +205,7 @@ bool NameExists(const Directory& directory, const std::string& name) {
 }
 
 ScratchFolder::ScratchFolder(std::string_view prefix) {
+  const EndingSignalsHeld held;
   std::string pattern =
       (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -128,11 +220,16 @@ ScratchFolder::ScratchFolder(std::string_view prefix) {
   }
   folder_ = FileDescriptor(fd);
   directory_ = Directory(fd);
+  ArmScratchRemoval(path_.string(), fd);
 }
 
 ScratchFolder::~ScratchFolder() {
+  const EndingSignalsHeld held;
+  // Through the listing opened already: nothing left to open that could fail.
+  RemoveScratchNow();
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+  DisarmScratchRemoval();
 }
 
 }  // namespace vortelin

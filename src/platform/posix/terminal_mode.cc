@@ -9,15 +9,24 @@
 namespace vortelin {
 namespace {
 
-void SetMode(int fd, const termios& mode) {
-  while (::tcsetattr(fd, TCSANOW, &mode) != 0 && errno == EINTR) {
+// 0 or the errno value.
+int SetMode(int fd, const termios& mode) {
+  while (::tcsetattr(fd, TCSANOW, &mode) != 0) {
+    if (errno != EINTR) return errno;
   }
+  return 0;
 }
 
 }  // namespace
 
 TerminalMode::TerminalMode(int fd) : fd_(fd) {
-  is_terminal_ = ::isatty(fd) == 1 && ::tcgetattr(fd, &found_) == 0;
+  int result;
+  while ((result = ::tcgetattr(fd, &found_)) != 0 && errno == EINTR) {
+  }
+  is_terminal_ = result == 0;
+  // ENOTTY is the answer of a file or a pipe; anything else comes from a
+  // terminal that cannot be used.
+  if (result != 0 && errno != ENOTTY && errno != EINVAL && errno != EBADF) error_ = errno;
 }
 
 termios TerminalMode::Raw(const termios& found) {
@@ -45,10 +54,11 @@ termios TerminalMode::Raw(const termios& found) {
   return raw;
 }
 
-void TerminalMode::EnterRaw() {
-  if (!is_terminal_) return;
-  SetMode(fd_, Raw(found_));
+int TerminalMode::EnterRaw() {
+  if (!is_terminal_) return 0;
+  if (const int error = SetMode(fd_, Raw(found_)); error != 0) return error;
   raw_ = true;
+  return 0;
 }
 
 int TerminalMode::Restore() {

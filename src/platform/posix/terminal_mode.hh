@@ -15,13 +15,15 @@ class TerminalMode {
   ~TerminalMode() { Restore(); }
 
   bool is_terminal() const { return is_terminal_; }
+  // The errno value of a terminal whose mode could not be read, or 0.
+  int error() const { return error_; }
   const termios& found() const { return found_; }
 
   // No echo, not canonical, no signal keys, no flow control, no CR to LF,
   // so every key arrives as its own bytes. Set with TCSANOW: input already
   // typed stays queued. Nothing happens for a descriptor that is not a
-  // terminal.
-  void EnterRaw();
+  // terminal. 0, or the errno value of the failure, the mode unchanged.
+  int EnterRaw();
   // The mode as found, tried again as RestoreMode does; nothing happens
   // when it was not changed. 0, or the errno value of the failure.
   int Restore();
@@ -33,6 +35,7 @@ class TerminalMode {
   int fd_;
   bool is_terminal_ = false;
   bool raw_ = false;
+  int error_ = 0;
   termios found_{};
 };
 

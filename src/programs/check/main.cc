@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "check/check_tool.hh"
+#include "platform/host/memory_reserve.hh"
 #include "platform/host/tool_files.hh"
 
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   vortelin::PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::ostream& out = vortelin::ToolOutput();
@@ -27,4 +30,10 @@ int main(int argc, char** argv) {
   }
   if (!vortelin::FinishToolOutput("vortelin-check")) return vortelin::kCheckFailed;
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vortelin::RunWithMemoryReserve("vortelin-check", vortelin::kCheckFailed, Run, argc, argv);
 }

@@ -8,6 +8,7 @@
 
 #include "colours/colours_tool.hh"
 #include "platform/host/interrupt_flag.hh"
+#include "platform/host/memory_reserve.hh"
 #include "platform/host/tool_files.hh"
 #include "types/text_screen.hh"
 
@@ -30,7 +31,7 @@ int PreviewOnTerminal(const TextScreen& screen) {
 }
 
 template <class Terminal>
-int ColoursMain(int argc, char** argv) {
+int RunColours(int argc, char** argv) {
   PrepareStandardOutput();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::ostream& out = ToolOutput();
@@ -45,6 +46,11 @@ int ColoursMain(int argc, char** argv) {
   }
   if (!FinishToolOutput("vortelin-colours") && status == kToolOk) return kToolFailed;
   return status;
+}
+
+template <class Terminal>
+int ColoursMain(int argc, char** argv) {
+  return RunWithMemoryReserve("vortelin-colours", kToolFailed, RunColours<Terminal>, argc, argv);
 }
 
 }  // namespace vortelin

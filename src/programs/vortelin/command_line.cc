@@ -1,5 +1,6 @@
 #include "programs/vortelin/command_line.hh"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,19 @@ std::string ScriptFailureMessage(const FileError& error) {
   std::string line;
   PutScriptFailure(error, std::strerror(error.code), [&](std::string_view part) { line += part; });
   return line;
+}
+
+void ReportScriptFailure(const FileError& error) {
+  // Put together on the stack, and written at once.
+  char line[256];
+  std::size_t length = 0;
+  PutScriptFailure(error, std::strerror(error.code), [&](std::string_view part) {
+    const std::size_t taken = std::min(part.size(), sizeof line - 1 - length);
+    std::memcpy(line + length, part.data(), taken);
+    length += taken;
+  });
+  line[length++] = '\n';
+  std::fwrite(line, 1, length, stderr);
 }
 
 std::string ScriptModeWarning(int error) {
