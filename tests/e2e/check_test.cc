@@ -2,8 +2,12 @@
 // same keys leave the same VESK.BAT, byte for byte.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,6 +40,31 @@ TEST_F(CheckScriptTest, LeavesTheBytesVortelinWrites) {
     EXPECT_EQ(check.out, written) << keys;
     EXPECT_EQ(dir_.Listing(), "VORTELIN.SCR vortelin.cfg") << keys;
   }
+}
+
+// A check killed where nothing could run leaves its scratch folder; the
+// next check removes it, and never the folder of a check still running.
+TEST_F(CheckScriptTest, RemovesTheScratchFolderOfAKilledCheck) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::filesystem::path temp = dir_.path() / "tmp";
+  const std::filesystem::path killed = temp / ("vortelin-check." + std::to_string(gone) + ".AbCdEf");
+  const std::filesystem::path running =
+      temp / ("vortelin-check." + std::to_string(::getpid()) + ".AbCdEf");
+  const std::filesystem::path other = temp / "vortelin-check.AbCdEf";
+  for (const auto& folder : {killed, running, other}) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "VORTELIN.CFG") << "EDIT\r\n";
+  }
+  const Captured check = RunInFolder(
+      {"/usr/bin/env", "TMPDIR=" + temp.string(), VORTELIN_CHECK_BINARY, "--script", "Q"}, dir_.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(running / "VORTELIN.CFG"));
+  EXPECT_TRUE(std::filesystem::exists(other / "VORTELIN.CFG"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp), {}), 2) << "its own is gone too";
 }
 
 struct ScratchFault {

@@ -48,7 +48,7 @@ errnos() {
     rt_sigaction) echo EINVAL ;;
   esac
 }
-# The calls at which a SIGTERM is sent too.
+# The calls at which a SIGTERM is sent, and a SIGKILL, too.
 signalled='openat fsync fdatasync fchmod rename renameat renameat2 unlink unlinkat ftruncate write'
 
 # Runs that break the contract and are known, one a line: run | injection |
@@ -130,7 +130,10 @@ if [ "$mode" = case ]; then
   broke=
   add() { broke="$broke${broke:+; }$*"; }
   allowed=" $statuses "
-  case $fault in *signal=SIGTERM*) allowed="$allowed 143 " ;; esac
+  case $fault in
+    *signal=SIGTERM*) allowed="$allowed 143 " ;;
+    *signal=SIGKILL*) allowed="$allowed 137 " ;;
+  esac
   # Too little for the dynamic loader: no code of ours ran.
   case $fault in as=*) grep -Eq 'error while loading shared libraries|cannot allocate TLS' "$dir/err" && allowed="$allowed 127 " ;; esac
   case $allowed in
@@ -165,12 +168,16 @@ if [ "$mode" = case ]; then
     fsync:error=EINTR:* | fdatasync:error=EINTR:*) ;;
     fsync:error=*:0 | fdatasync:error=*:0) add "status 0 after a failed $call" ;;
   esac
-  case $run in
+  # Nothing can give the terminal back after a kill.
+  case $run:$fault in
+    t-*:*signal=SIGKILL*) ;;
     t-*) [ "$(cat "$dir/.modes" 2>/dev/null)" = same ] || add "the terminal's modes not as found" ;;
   esac
   failure=1
   [ "$prog" = vortelin-check ] && failure=2
   if [ "$status" = "$failure" ] && [ ! -s "$dir/err" ]; then add "status $status without a message"; fi
+  # What a kill leaves, the next run removes.
+  case $fault in *signal=SIGKILL*) execute "$dir" env ;; esac
   listing "$dir" | grep -v "^\./\(out\|err\|$target\)\$" >"$dir/.listing"
   left=$(listing "$clean" | grep -v "^\./\(out\|err\|$target\)\$" | LC_ALL=C comm -13 - "$dir/.listing" | tr '\n' ' ')
   [ -z "$left" ] || add "left behind: $left"
@@ -240,7 +247,8 @@ for run in $runs; do
       echo "$run $call $call:error=$e:when=$n"
     done
     case " $signalled " in
-      *" $call "*) echo "$run $call $call:signal=SIGTERM:when=$n" ;;
+      *" $call "*) echo "$run $call $call:signal=SIGTERM:when=$n"
+        echo "$run $call $call:signal=SIGKILL:when=$n" ;;
     esac
   done >>"$cases"
 done

@@ -19,4 +19,12 @@ int OpenControllingTerminal() {
   return -1;
 }
 
+DIR* OpenListing(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  DIR* const listing = ::fdopendir(copy);
+  if (listing == nullptr) ::close(copy);
+  return listing;
+}
+
 }  // namespace vortelin

@@ -1,5 +1,8 @@
 #pragma once
-// The standard descriptors of a POSIX program, and the terminal behind them.
+// The standard descriptors of a POSIX program, and the terminal behind them;
+// and the listing of a folder open on a descriptor.
+
+#include <dirent.h>
 
 namespace vortelin {
 
@@ -12,5 +15,9 @@ void KeepStandardDescriptorsOpen();
 // (the caller closes it), or -1 when it has none (ENXIO), or it cannot be
 // opened.
 int OpenControllingTerminal();
+
+// The entries of the folder open on `fd`, through a copy of it, so that
+// closedir leaves `fd` open; null when it cannot be had.
+DIR* OpenListing(int fd);
 
 }  // namespace vortelin

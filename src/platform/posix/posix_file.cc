@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/file_io.hh"
+#include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"
 
@@ -280,13 +281,10 @@ void RemoveLeftovers(const Directory& directory, const std::string& name,
                      const std::string& own) noexcept {
   if (name.find('/') != std::string::npos) return;
   // Its own descriptor: closedir closes the one it reads.
-  const int fd = ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* const folder = ::fdopendir(fd);
-  if (folder == nullptr) {
-    ::close(fd);
-    return;
-  }
+  const FileDescriptor fd(::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return;
+  DIR* const folder = OpenListing(fd.get());
+  if (folder == nullptr) return;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string_view candidate = entry->d_name;
     if (candidate != own && IsTemporaryName(candidate, name)) {

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/host/drained_buffer.hh"
@@ -103,13 +105,8 @@ void OnEndingSignal(int signal) {
 // A signal found ignored stays ignored.
 void ArmScratchRemoval(const std::string& path, int fd) {
   if (path.size() >= sizeof g_scratch_path) return;
-  const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (listed < 0) return;
-  DIR* const listing = ::fdopendir(listed);
-  if (listing == nullptr) {
-    ::close(listed);
-    return;
-  }
+  DIR* const listing = OpenListing(fd);
+  if (listing == nullptr) return;
   std::memcpy(g_scratch_path, path.c_str(), path.size() + 1);
   g_scratch_listing = listing;
   g_armed = true;
@@ -148,6 +145,65 @@ void DisarmScratchRemoval() {
     if (g_previous[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &g_previous[i], nullptr);
   }
   if (DIR* const listing = g_scratch_listing.exchange(nullptr)) ::closedir(listing);
+}
+
+// Removes the files of `folder` and then the folder itself, named `name`
+// in `parent`.
+void RemoveFolderOfFiles(int parent, const char* name, int folder) {
+  DIR* const listing = OpenListing(folder);
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  ::closedir(listing);
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The process a scratch folder named PREFIX.PID.XXXXXX was made for, or 0.
+pid_t OwnerOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() < prefix.size() + 9 || name[prefix.size()] != '.') {
+    return 0;
+  }
+  name.remove_prefix(prefix.size() + 1);
+  const std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || name.size() - dot != 7) return 0;
+  pid_t pid = 0;
+  for (const char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// A killed check leaves its folder: the next one removes the folders of
+// ours whose process is gone and whose lock no one holds (a process of
+// another PID namespace holds its lock).
+void RemoveLeftScratchFolders(const std::filesystem::path& temp, std::string_view prefix) {
+  const FileDescriptor parent_fd(::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent_fd.valid()) return;
+  const int parent = parent_fd.get();
+  DIR* const listing = OpenListing(parent);
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const pid_t owner = OwnerOf(entry->d_name, prefix);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const int folder = ::openat(parent, entry->d_name,
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (folder < 0) continue;
+    struct stat status;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() &&
+        ::fcntl(folder, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK) {
+      RemoveFolderOfFiles(parent, entry->d_name, folder);
+    }
+    ::close(folder);
+  }
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -206,8 +262,10 @@ bool NameExists(const Directory& directory, const std::string& name) {
 
 ScratchFolder::ScratchFolder(std::string_view prefix) {
   const EndingSignalsHeld held;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  RemoveLeftScratchFolders(temp, prefix);
   std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+      (temp / (std::string(prefix) + "." + std::to_string(::getpid()) + ".XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "cannot make a scratch folder");
   }
@@ -220,6 +278,11 @@ ScratchFolder::ScratchFolder(std::string_view prefix) {
   }
   folder_ = FileDescriptor(fd);
   directory_ = Directory(fd);
+  // Held as long as the folder is in use: a sign of life beside the PID.
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  ::fcntl(fd, F_SETLK, &lock);
   ArmScratchRemoval(path_.string(), fd);
 }
 
