@@ -24,7 +24,10 @@ constexpr void PutScriptFailure(const FileError& error, std::string_view reason,
   put("vortelin: cannot write "sv);
   put(kScriptFileName);
   put(": "sv);
-  if (error.in_folder) put("this folder: "sv);
+  // One piece either way, so that the text stays whole in the program's
+  // data: a known text is copied by immediates in the code, whose bytes
+  // lintian reads as misspelt words.
+  put(error.in_folder ? "this folder: "sv : ""sv);
   put(reason);
 }
 
