@@ -5,15 +5,15 @@
 #
 # VESK.BAT is a DOS batch script, so it goes to whatever runs those here,
 # named by RUN_BAT: DOSBox by default (it mounts the script's folder as C:
-# and runs it), or for example RUN_BAT="dosemu -E" or RUN_BAT="wine cmd /c".
+# and runs it; it needs a display), or for example RUN_BAT="wine cmd /c".
 # Run this in the folder that holds VORTELIN.CFG and VORTELIN.SCR.
 #
 # What the runner itself prints (DOSBox's banner and its audio warnings)
 # goes to the log file VMENU.LOG in this folder, emptied when the loop
 # starts, so that it does not spill over the terminal between two menus;
 # RUNNER_LOG names another. A runner that shows the DOS programs on this
-# terminal rather than in a window of its own (dosemu in a terminal, wine
-# cmd) needs the terminal: RUNNER_LOG=/dev/tty.
+# terminal rather than in a window of its own (wine cmd) needs the
+# terminal: RUNNER_LOG=/dev/tty.
 #
 # vortelin's exit status: 0 VESK.BAT written, 1 it could not be written,
 # 150 interrupted by Ctrl+C or a signal. The loop stops on 150 (exit 0),

@@ -125,6 +125,7 @@ FileError DosOutputFile::Commit() {
       error = Failed(DosError::kDiskFull);
     }
   }
+  bool target_deleted = false;
   if (!error.failed() && GetAttributes(target_).ok()) {
     // The target is there, so a refused delete is a refusal, whatever DOS
     // calls it (an immutable file in DOSBox's mounted folder: "not found").
@@ -134,10 +135,13 @@ FileError DosOutputFile::Commit() {
                          ? DosError::kAccessDenied
                          : deleted);
     }
+    target_deleted = deleted == DosError::kNone;
   }
   if (!error.failed()) error = Failed(Rename(temporary_, target_));
   if (error.failed()) {
-    Delete(temporary_);
+    // With the old script gone, the new one is all there is: it stays,
+    // under the temporary name.
+    if (!target_deleted) Delete(temporary_);
   } else if (kept_attributes_ != 0) {
     // The script is in place whatever this answers: a script that shows
     // in a listing is no reason to fail the run.
