@@ -11,7 +11,7 @@ PROGRAMS     = vortelin vortelin-colours vortelin-check
 # CMake's own make runs below this one: neither says which folder it is in.
 MAKEFLAGS   += --no-print-directory
 
-.PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
+.PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install uninstall package test-package screenshot
 .PHONY: dist-deb
 .PHONY: test-faults
 .PHONY: windows windows32 test-windows dist-windows test-emulators
@@ -44,6 +44,8 @@ needs.dist-source  = dist
 needs.dist-deb     = packaging
 needs.test-dist    = dist packaging windows dos testing
 needs.test-faults  = faults
+# and none, not even building, for uninstall, which only removes files.
+needs.uninstall    =
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
@@ -123,6 +125,12 @@ BUILD       ?= build
 install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# What make install put there, with the same PREFIX, DESTDIR and BUILD,
+# as CMake listed it in $(BUILD)/install_manifest.txt. Needs nothing
+# installed first.
+uninstall:
+	DESTDIR="$(DESTDIR)" tools/uninstall $(BUILD) "$(PREFIX)"
 
 # The Debian package, vortelin_<version>_<arch>.deb in build-package,
 # built as Debian builds its own (cmake/debian-flags.cmake). RelWithDebInfo

@@ -233,11 +233,12 @@ run testing fuzzing
 [ "$(installed_line | tr ' ' '\n' | grep -c '^clang$')" -eq 1 ] || fail "$case: clang asked for other than once: $(installed_line)"
 
 # What each make target asks for, as make -n shows it (configured or not:
-# the call comes before any configure).
+# the call comes before any configure); uninstall, which only removes
+# files, asks for nothing.
 while read -r target expected; do
   asked=$(make -n -C "$source" --no-print-directory "$target" 2>&1 |
     sed -n 's|^tools/install-deps ||p' | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')
-  [ "$asked" = "$expected " ] || fail "make $target asks for '$asked', expected '$expected'"
+  [ "$asked" = "${expected:+$expected }" ] || fail "make $target asks for '$asked', expected '$expected'"
 done <<'TABLE'
 all           building
 demo          building
@@ -259,6 +260,7 @@ test-package  building packaging
 dist-deb      building packaging
 screenshot    building screenshot testing
 test-faults   building faults
+uninstall
 TABLE
 
 [ "$failed" -eq 0 ] && echo "install-deps installs by purpose, only what is missing, and says how without root"
