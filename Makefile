@@ -117,9 +117,9 @@ bench: build-$(BENCH)/CMakeCache.txt
 	build-$(BENCH)/bench/vortelin-microbench --examples examples --benchmark_min_time=0.2
 
 # The programs, their manual pages, the README and the examples under
-# $(PREFIX), from the plain build or the configured one given as BUILD (the
-# install test gives its own); DESTDIR, given to make or in the
-# environment, goes before it.
+# $(PREFIX), from the plain build or another preset's folder given as BUILD
+# (the install test gives the one it runs in); DESTDIR, given to make or
+# in the environment, goes before it.
 PREFIX      ?= /usr/local
 BUILD       ?= build
 install: $(BUILD)/CMakeCache.txt
