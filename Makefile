@@ -1,14 +1,17 @@
-# Wraps CMake. `make demo` runs vortelin on the example files; `make test` runs every test.
-BUILD       ?= build
-ASAN_BUILD  ?= build-asan
+# Wraps CMake. Each build folder and its options are a preset of
+# CMakePresets.json (cmake --list-presets); make installs the packages each
+# target needs first and adds what it is given. `make demo` runs vortelin
+# on the example files; `make test` runs every test.
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 VORTELIN_WERROR ?= OFF
 CMAKE_FLAGS ?=
-
-FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WERROR       = -DVORTELIN_WERROR=$(VORTELIN_WERROR)
+PROGRAMS     = vortelin vortelin-colours vortelin-check
+# CMake's own make runs below this one: neither says which folder it is in.
+MAKEFLAGS   += --no-print-directory
 
-.PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install package test-package screenshot
+.PHONY: all deps configure build build-tests test test-plain test-asan demo fuzz clean install uninstall package test-package screenshot
 .PHONY: dist-deb
 .PHONY: test-faults
 .PHONY: windows windows32 test-windows dist-windows test-emulators
@@ -41,6 +44,8 @@ needs.dist-source  = dist
 needs.dist-deb     = packaging
 needs.test-dist    = dist packaging windows dos testing
 needs.test-faults  = testing faults
+# and none, not even building, for uninstall, which only removes files.
+needs.uninstall    =
 # One call for all the goals, so that apt-get runs once.
 PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal)))))
 
@@ -48,159 +53,145 @@ PURPOSES = $(strip building $(sort $(foreach goal,$(MAKECMDGOALS),$(needs.$(goal
 deps:
 	@$(if $(DEPS_DONE),true,tools/install-deps $(PURPOSES))
 
-# Configured without the tests where the goals need only building, which
-# asks for no test library; build-tests turns them on later.
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  -DVORTELIN_TESTS:BOOL=$(if $(filter testing,$(PURPOSES)),ON,OFF) $(CMAKE_FLAGS)
+# Each build folder is configured once, from its preset, with what make is
+# given: VORTELIN_WERROR, and CMAKE_FLAGS for the builds with this
+# machine's compiler. The plain build is configured without the tests where
+# the goals need only building, which asks for no test library;
+# build-tests turns them on later.
+configure.build              = default $(WERROR) \
+                               -DVORTELIN_TESTS:BOOL=$(if $(filter testing,$(PURPOSES)),ON,OFF) $(CMAKE_FLAGS)
+configure.build-asan         = asan $(WERROR) $(CMAKE_FLAGS)
+configure.build-fuzz         = fuzz $(CMAKE_FLAGS)
+configure.build-bench        = bench $(CMAKE_FLAGS)
+configure.build-bench-debian = bench-debian $(CMAKE_FLAGS)
+configure.build-package      = package $(WERROR) $(CMAKE_FLAGS)
+configure.build-dist-deb     = dist-deb $(WERROR) $(CMAKE_FLAGS)
+configure.build-win          = windows $(WERROR)
+configure.build-win32        = windows32 $(WERROR)
+configure.build-win/host     = windows-host $(WERROR)
+configure.build-dos          = dos $(WERROR)
+configure.build-dos/host     = dos-host $(WERROR)
 
-$(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORTELIN_SANITIZE=ON -DVORTELIN_WERROR=$(VORTELIN_WERROR) $(CMAKE_FLAGS)
+%/CMakeCache.txt: | deps
+	cmake --preset $(configure.$*)
 
-build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+build: build/CMakeCache.txt
+	cmake --build --preset default -j $(JOBS)
 
-build-tests: $(BUILD)/CMakeCache.txt
-	@grep -q '^VORTELIN_TESTS:BOOL=ON$$' $< || cmake -S . -B $(BUILD) -DVORTELIN_TESTS:BOOL=ON
-	cmake --build $(BUILD) -j $(JOBS)
+build-tests: build/CMakeCache.txt
+	@grep -q '^VORTELIN_TESTS:BOOL=ON$$' $< || cmake -S . -B build -DVORTELIN_TESTS:BOOL=ON
+	cmake --build --preset default -j $(JOBS)
 
 test: test-plain test-asan
 
 test-plain: build-tests
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset default -j $(JOBS)
 
-test-asan: $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+test-asan: build-asan/CMakeCache.txt
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
-demo: $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) -j $(JOBS) --target vortelin >/dev/null
-	@tools/demo $(BUILD)/vortelin
-
-$(FUZZ_BUILD)/CMakeCache.txt: | deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_FUZZ=ON $(CMAKE_FLAGS)
+demo: build/CMakeCache.txt
+	@cmake --build --preset default -j $(JOBS) --target vortelin >/dev/null
+	@tools/demo build/vortelin
 
 # Each fuzz target for FUZZ_SECONDS on its corpus, under ASan and UBSan.
-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+fuzz: build-fuzz/CMakeCache.txt
+	cmake --build --preset fuzz -j $(JOBS)
+	tools/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 # vortelin beside a floor and a peer (dialog), in Release, then Google
 # Benchmark on the hot parts. Needs a few GiB free for the largest files.
 # BENCH_DEBIAN_FLAGS=ON builds it all with the package's hardening flags,
 # in a folder of its own, to measure what they cost.
 BENCH_DEBIAN_FLAGS ?= OFF
-BENCH_BUILD ?= build-bench$(if $(filter ON,$(BENCH_DEBIAN_FLAGS)),-debian)
 BENCH_RUNS  ?= 11
-
-$(BENCH_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORTELIN_BENCH=ON -DVORTELIN_TESTS=OFF \
-	  -DVORTELIN_DEBIAN_FLAGS=$(BENCH_DEBIAN_FLAGS) $(CMAKE_FLAGS)
+BENCH        = bench$(if $(filter ON,$(BENCH_DEBIAN_FLAGS)),-debian)
 
 .PHONY: bench
-bench: $(BENCH_BUILD)/CMakeCache.txt
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	$(BENCH_BUILD)/bench/vortelin-bench --vortelin $(BENCH_BUILD)/vortelin \
-	  --floor $(BENCH_BUILD)/bench/vortelin-floor --examples examples \
-	  --work $(BENCH_BUILD)/bench-work --runs $(BENCH_RUNS)
-	$(BENCH_BUILD)/bench/vortelin-microbench --examples examples --benchmark_min_time=0.2
-
-PREFIX      ?= /usr/local
+bench: build-$(BENCH)/CMakeCache.txt
+	cmake --build --preset $(BENCH) -j $(JOBS)
+	build-$(BENCH)/bench/vortelin-bench --vortelin build-$(BENCH)/vortelin \
+	  --floor build-$(BENCH)/bench/vortelin-floor --examples examples \
+	  --work build-$(BENCH)/bench-work --runs $(BENCH_RUNS)
+	build-$(BENCH)/bench/vortelin-microbench --examples examples --benchmark_min_time=0.2
 
 # The programs, their manual pages, the README and the examples under
-# $(PREFIX); DESTDIR, given to make or in the environment, goes before it.
+# $(PREFIX), from the plain build or another preset's folder given as BUILD
+# (the install test gives the one it runs in); DESTDIR, given to make or
+# in the environment, goes before it.
+PREFIX      ?= /usr/local
+BUILD       ?= build
 install: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package, vortelin_<version>_<arch>.deb in $(PACKAGE_BUILD),
+# What make install put there, with the same PREFIX, DESTDIR and BUILD,
+# as CMake listed it in $(BUILD)/install_manifest.txt. Needs nothing
+# installed first.
+uninstall:
+	DESTDIR="$(DESTDIR)" tools/uninstall $(BUILD) "$(PREFIX)"
+
+# The Debian package, vortelin_<version>_<arch>.deb in build-package,
 # built as Debian builds its own (cmake/debian-flags.cmake). RelWithDebInfo
 # is Debian's -O2 -g, the optimisation that make test tests; cpack strips
 # the programs. Its times are the last commit's, or the changelog's
 # outside git, and cpack's umask is fixed (the .deb's members take their
 # modes from their files): the same sources give the same bytes.
-PACKAGE_BUILD  ?= build-package
-DIST_DEB_BUILD ?= build-dist-deb
-DIST           ?= dist
+DIST        ?= dist
 ifndef SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null || \
   dpkg-parsechangelog -l docs/changelog -S Timestamp 2>/dev/null)
 endif
-define configure-package
-cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_DEBIAN_FLAGS=ON -DVORTELIN_TESTS=OFF \
-  -DVORTELIN_WERROR=$(VORTELIN_WERROR) $(CMAKE_FLAGS)
-endef
-define build-package
-cmake --build $(1) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
-cd $(1) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
-endef
+export SOURCE_DATE_EPOCH
 
-$(PACKAGE_BUILD)/CMakeCache.txt: | deps
-	$(call configure-package,$(PACKAGE_BUILD))
-
-package: $(PACKAGE_BUILD)/CMakeCache.txt
-	$(call build-package,$(PACKAGE_BUILD))
+package: build-package/CMakeCache.txt
+	cmake --build --preset package -j $(JOBS)
+	umask 022 && cpack --preset package
 
 # The release's package into $(DIST) (make dist-deb DIST=dist), from a
 # build folder made afresh: nothing configured earlier, such as Depends
 # settled before dpkg-shlibdeps was installed, reaches the release.
 dist-deb: deps
-	rm -rf $(DIST_DEB_BUILD)
-	$(call configure-package,$(DIST_DEB_BUILD))
-	$(call build-package,$(DIST_DEB_BUILD))
+	rm -rf build-dist-deb
+	cmake --preset $(configure.build-dist-deb)
+	cmake --build --preset dist-deb -j $(JOBS)
+	umask 022 && cpack --preset dist-deb
 	mkdir -p $(DIST)
-	cp $(DIST_DEB_BUILD)/vortelin_*.deb $(DIST)/
+	cp build-dist-deb/vortelin_*.deb $(DIST)/
 
 # lintian on the package, which must find no tag that is not overridden,
 # and hardening-check on its programs; as root only, the package installed
 # with dpkg and removed again. Then two packages built in two other folders,
 # as different users would, must be the same bytes.
 test-package: package
-	tests/scripts/package_test.sh $(PACKAGE_BUILD)
+	tests/scripts/package_test.sh build-package
 	tests/scripts/package_reproducible_test.sh .
 
 # docs/menu.png from what vortelin draws on the example files.
 screenshot: build-tests
-	tools/screenshot $(BUILD)
+	tools/screenshot build
 
 # Each program again with every file, terminal and signal call it makes
 # failed in turn under strace: the old file or the new one, never a mix.
 test-faults: build-tests
-	tests/scripts/faults_test.sh $(BUILD) .
+	tests/scripts/faults_test.sh build .
 
 # Windows: VORTELIN.EXE and the unit tests cross-built with mingw-w64, for
-# x86-64 in $(WIN_BUILD) and for i686 in $(WIN32_BUILD), run under Wine,
-# whose prefix is made in the 64-bit build folder on first use and runs
-# both. The native build in $(WIN_BUILD)/host drives each VORTELIN.EXE in a
-# pseudo-terminal.
-WIN_BUILD   ?= build-win
-WIN32_BUILD ?= build-win32
-# The one place that names the Wine prefix; every CMake build is given it,
-# absolute and quoted. make's own name for it stays relative: the clone's
-# path may hold a space, which no make target can.
-WINE_PREFIX_DIR = $(WIN_BUILD)/wineprefix
-WINE_PREFIX  = $(abspath $(WINE_PREFIX_DIR))
-WINE_ENV     = WINEPREFIX="$(WINE_PREFIX)" WINEDEBUG=-all
+# x86-64 in build-win and for i686 in build-win32, run under Wine, whose
+# prefix (the presets' VORTELIN_WINE_PREFIX) is made in the 64-bit build
+# folder on first use and runs both. The native build in build-win/host
+# drives each VORTELIN.EXE in a pseudo-terminal.
+# make's name for it stays relative: the clone's path may hold a space,
+# which no make target can.
+WINE_PREFIX_DIR = build-win/wineprefix
+WINE_ENV     = WINEPREFIX="$(abspath $(WINE_PREFIX_DIR))" WINEDEBUG=-all
 
-$(WIN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
+windows: build-win/CMakeCache.txt
+	cmake --build --preset windows -j $(JOBS)
 
-$(WIN32_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
-
-windows: $(WIN_BUILD)/CMakeCache.txt
-	cmake --build $(WIN_BUILD) -j $(JOBS)
-
-windows32: $(WIN32_BUILD)/CMakeCache.txt
-	cmake --build $(WIN32_BUILD) -j $(JOBS)
-
-$(WIN_BUILD)/host/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  "-DVORTELIN_WINDOWS_EXE=$(abspath $(WIN_BUILD))/VORTELIN.EXE" \
-	  "-DVORTELIN_WINDOWS32_EXE=$(abspath $(WIN32_BUILD))/VORTELIN.EXE" "-DVORTELIN_WINE_PREFIX=$(WINE_PREFIX)"
+windows32: build-win32/CMakeCache.txt
+	cmake --build --preset windows32 -j $(JOBS)
 
 # Without a display; Wine's .NET and HTML engines are not needed. A prefix
 # made before wine32 was installed lacks its 32-bit half, syswow64, which
@@ -210,62 +201,51 @@ $(WINE_PREFIX_DIR)/drive_c/windows/syswow64/kernel32.dll: | deps
 	$(WINE_ENV) WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --update
 	$(WINE_ENV) wineserver --wait
 
-test-windows: windows windows32 $(WIN_BUILD)/host/CMakeCache.txt $(WINE_PREFIX_DIR)/drive_c/windows/syswow64/kernel32.dll
-	cmake --build $(WIN_BUILD)/host -j $(JOBS) --target wine_tests wine32_tests
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WIN32_BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WIN_BUILD)/host -L wine --output-on-failure -j $(JOBS)
+test-windows: windows windows32 build-win/host/CMakeCache.txt $(WINE_PREFIX_DIR)/drive_c/windows/syswow64/kernel32.dll
+	cmake --build --preset windows-host -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
+	ctest --preset windows32 -j $(JOBS)
+	ctest --preset windows-host -j $(JOBS)
 
 # The release zips, $(DIST)/vortelin-VERSION-win64.zip and -win32.zip:
 # the programs stripped, the examples, README.TXT and LICENSE.TXT.
-DIST        ?= dist
-dist-windows: $(WIN_BUILD)/CMakeCache.txt $(WIN32_BUILD)/CMakeCache.txt
-	cmake --build $(WIN_BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
-	cmake --build $(WIN32_BUILD) -j $(JOBS) --target vortelin vortelin-colours vortelin-check
-	tools/dist-windows $(WIN_BUILD) "$(DIST)" win64
-	tools/dist-windows $(WIN32_BUILD) "$(DIST)" win32
+dist-windows: build-win/CMakeCache.txt build-win32/CMakeCache.txt
+	cmake --build --preset windows -j $(JOBS) --target $(PROGRAMS)
+	cmake --build --preset windows32 -j $(JOBS) --target $(PROGRAMS)
+	tools/dist-windows build-win "$(DIST)" win64
+	tools/dist-windows build-win32 "$(DIST)" win32
 
 # DOS: VORTELIN.COM and the test programs cross-built with clang for a 386
 # in real mode. Their tests run them in DOSBox, driven by a native build in
-# $(DOS_BUILD)/host, whose core gives the expected scripts and screens.
-DOS_BUILD   ?= build-dos
+# build-dos/host, whose core gives the expected scripts and screens.
+dos: build-dos/CMakeCache.txt
+	cmake --build --preset dos -j $(JOBS)
+	@echo "build-dos/VORTELIN.COM: $$(wc -c <build-dos/VORTELIN.COM) bytes"
 
-$(DOS_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386.cmake -DCMAKE_BUILD_TYPE=MinSizeRel -DVORTELIN_WERROR=$(VORTELIN_WERROR)
-
-dos: $(DOS_BUILD)/CMakeCache.txt
-	cmake --build $(DOS_BUILD) -j $(JOBS)
-	@echo "$(DOS_BUILD)/VORTELIN.COM: $$(wc -c <$(DOS_BUILD)/VORTELIN.COM) bytes"
-
-$(DOS_BUILD)/host/CMakeCache.txt: | deps
-	cmake -S . -B $(DOS_BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELIN_WERROR=$(VORTELIN_WERROR) \
-	  "-DVORTELIN_DOS_BUILD=$(abspath $(DOS_BUILD))"
-
-test-dos: dos $(DOS_BUILD)/host/CMakeCache.txt
-	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target dos_tests
-	ctest --test-dir $(DOS_BUILD)/host -L '^dos$$' --output-on-failure -j $(JOBS)
+test-dos: dos build-dos/host/CMakeCache.txt
+	cmake --build --preset dos-host -j $(JOBS) --target dos_tests
+	ctest --preset dos -j $(JOBS)
 
 # The same DOS build on FreeDOS, a real DOS kernel on a real PC BIOS, in
 # QEMU: one machine per test, side by side, each booting in about a second.
-test-freedos: dos $(DOS_BUILD)/host/CMakeCache.txt
-	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target freedos_tests
-	ctest --test-dir $(DOS_BUILD)/host -L '^freedos$$' --output-on-failure -j $(JOBS)
+test-freedos: dos build-dos/host/CMakeCache.txt
+	cmake --build --preset dos-host -j $(JOBS) --target freedos_tests
+	ctest --preset freedos -j $(JOBS)
 
 # The whole loop inside one DOSBox on the example files: VMENU.BAT,
 # VORTELIN.COM and VESK.BAT. Needs a display.
 demo-dos: dos
-	@tools/demo-dos $(DOS_BUILD)/VORTELIN.COM
+	@tools/demo-dos build-dos/VORTELIN.COM
 
 # vortelin in xterm, rxvt-unicode, st and kitty under Xvfb, keys pressed
 # with xdotool. Not part of make test: it needs X and takes about half a minute.
 test-emulators: deps build
-	tools/test-emulators $(BUILD)/vortelin
+	tools/test-emulators build/vortelin
 
 # The releases in $(DIST): the sources, the Debian package, the Windows
 # and DOS archives and their SHA256SUMS, the same bytes whoever builds
 # them from the same commit: every time in them is the last commit's.
 VERSION     := $(shell awk '/^project.vortelin VERSION / { print $$3 }' CMakeLists.txt)
-export SOURCE_DATE_EPOCH
 
 .PHONY: dist dist-source dist-dos test-dist
 dist: deps
@@ -281,15 +261,15 @@ dist-source: deps
 
 dist-dos: dos
 	mkdir -p "$(DIST)"
-	tools/dist-dos $(DOS_BUILD)/VORTELIN.COM "$(DIST)/vortelin-$(VERSION)-dos.zip"
+	tools/dist-dos build-dos/VORTELIN.COM "$(DIST)/vortelin-$(VERSION)-dos.zip"
 
 # make dist twice, in two clones of HEAD that differ in path, umask,
 # locale and time zone, the second a few seconds later; then the unpacked
 # DOS archive runs a round of VMENU.BAT on FreeDOS and in DOSBox.
-test-dist: dos $(DOS_BUILD)/host/CMakeCache.txt
-	cmake --build $(DOS_BUILD)/host -j $(JOBS) --target freedos_tests dos_tests
-	tests/scripts/dist_test.sh "$(DOS_BUILD)/host"
+test-dist: dos build-dos/host/CMakeCache.txt
+	cmake --build --preset dos-host -j $(JOBS)
+	tests/scripts/dist_test.sh build-dos/host
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN32_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(DIST)
-	rm -rf $(PACKAGE_BUILD) $(DIST_DEB_BUILD) build-bench-debian
+	rm -rf build build-asan build-fuzz build-win build-win32 build-bench build-bench-debian build-dos $(DIST)
+	rm -rf build-package build-dist-deb

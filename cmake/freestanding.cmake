@@ -2,8 +2,13 @@
 # build compiles it (16-bit i386, freestanding, no exceptions, no RTTI), put
 # together in one relocatable object, which may then need nothing from
 # outside but memcpy, memset, memmove and memcmp, and may hold no static
-# constructor. Built with everything else where clang and Debian's i386
-# C++ headers (lib32stdc++-12-dev, libc6-dev-i386) are there.
+# constructor. One of the tests: built with them (make test) where clang
+# and Debian's i386 C++ headers (lib32stdc++-12-dev, libc6-dev-i386) are
+# there; a build of the programs alone (make, make package) neither builds
+# it nor mentions it.
+if(NOT VORTELIN_TESTS)
+  return()
+endif()
 
 set(VORTELIN_CORE_LIBRARIES vortelin_types vortelin_screens vortelin_script vortelin_config
     vortelin_driver)
@@ -32,13 +37,7 @@ if(VORTELIN_CLANGXX AND NOT VORTELIN_I386_HEADERS)
   endif()
 endif()
 if(NOT (VORTELIN_CLANGXX AND VORTELIN_LD AND VORTELIN_NM AND VORTELIN_READELF AND VORTELIN_I386_HEADERS))
-  # A build without the tests (make, make demo) asked for none of it.
-  if(VORTELIN_TESTS)
-    set(level WARNING)
-  else()
-    set(level STATUS)
-  endif()
-  message(${level} "No freestanding check of the core: it needs clang++ and the i386 C++ headers "
+  message(WARNING "No freestanding check of the core: it needs clang++ and the i386 C++ headers "
                    "(tools/install-deps testing)")
   return()
 endif()

@@ -89,10 +89,12 @@ void PrintTable(std::ostream& out, const std::string& name, const ConfigReading&
     std::string value = "no line: blank";
     if (last != nullptr) {
       line = std::to_string(last->place.line);
-      if (last->place.column > 1) line += ":" + std::to_string(last->place.column);
+      // Chars before the temporary strings: GCC 12 warns of an overlap that
+      // cannot happen there (-Wrestrict).
+      if (last->place.column > 1) line += ':' + std::to_string(last->place.column);
       const ConfigValue whole = reading.table.Value(keyword);
       const std::string_view used = whole.View().substr(0, UsedWidth(keyword));
-      value = "\"" + Visible(used.substr(0, used.find_last_not_of(' ') + 1)) + "\"";
+      value = '"' + Visible(used.substr(0, used.find_last_not_of(' ') + 1)) + '"';
     }
     row(kKeywordNames[k], line, std::to_string(UsedWidth(keyword)), value);
   }

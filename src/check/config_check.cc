@@ -59,7 +59,9 @@ std::string_view Trim(std::string_view text) {
   return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
 }
 
-std::string Quoted(std::string_view bytes) { return "\"" + Visible(bytes) + "\""; }
+// Chars, not one-letter strings, before a temporary string: GCC 12 warns
+// there of an overlap that cannot happen (-Wrestrict).
+std::string Quoted(std::string_view bytes) { return '"' + Visible(bytes) + '"'; }
 
 std::string Number(std::size_t n) { return std::to_string(n); }
 
@@ -279,7 +281,7 @@ class Checker {
     };
     const Consequence& c = kConsequences[static_cast<std::size_t>(keyword)];
     const std::string line = ScriptLine(c.keys, c.line);
-    return std::string(c.what) + (line.empty() ? "" : " " + Quoted(line));
+    return std::string(c.what) + (line.empty() ? "" : ' ' + Quoted(line));
   }
 
   void Missing(Keyword keyword) {

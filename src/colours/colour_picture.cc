@@ -266,8 +266,10 @@ class Parser {
     const auto background = colour("a background colour after 'on'");
     if (!background) return false;
     if (*background > 7) {
+      // A char first: GCC 12 warns of an overlap that cannot happen in a
+      // one-letter string before a temporary one (-Wrestrict).
       return Fail(number, background_column,
-                  "'" + std::string(kColourNames[static_cast<std::size_t>(*background)]) +
+                  '\'' + std::string(kColourNames[static_cast<std::size_t>(*background)]) +
                       "' cannot be a background; backgrounds are black, blue, green, cyan, "
                       "red, magenta, brown and light grey");
     }

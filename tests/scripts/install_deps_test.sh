@@ -232,14 +232,13 @@ given 0 "" yes 0
 run testing fuzzing
 [ "$(installed_line | tr ' ' '\n' | grep -c '^clang$')" -eq 1 ] || fail "$case: clang asked for other than once: $(installed_line)"
 
-# What each make target asks for, as make -n shows it on folders not yet
-# configured.
+# What each make target asks for, as make -n shows it (configured or not:
+# the call comes before any configure); uninstall, which only removes
+# files, asks for nothing.
 while read -r target expected; do
-  asked=$(make -n -C "$source" --no-print-directory "$target" BUILD="$scratch/b" ASAN_BUILD="$scratch/a" \
-    FUZZ_BUILD="$scratch/f" BENCH_BUILD="$scratch/be" WIN_BUILD="$scratch/w" DOS_BUILD="$scratch/d" \
-    PACKAGE_BUILD="$scratch/p" DIST_DEB_BUILD="$scratch/dd" 2>&1 |
+  asked=$(make -n -C "$source" --no-print-directory "$target" 2>&1 |
     sed -n 's|^tools/install-deps ||p' | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')
-  [ "$asked" = "$expected " ] || fail "make $target asks for '$asked', expected '$expected'"
+  [ "$asked" = "${expected:+$expected }" ] || fail "make $target asks for '$asked', expected '$expected'"
 done <<'TABLE'
 all           building
 demo          building
@@ -261,6 +260,7 @@ test-package  building packaging
 dist-deb      building packaging
 screenshot    building screenshot testing
 test-faults   building faults testing
+uninstall
 TABLE
 
 [ "$failed" -eq 0 ] && echo "install-deps installs by purpose, only what is missing, and says how without root"

@@ -2,7 +2,9 @@
 # `make install` puts the programs, the manual pages, the README, the
 # copyright and changelog files and the examples under PREFIX, with DESTDIR
 # before it whether it is given to make or comes from the environment; the
-# installed programs run, and the pages carry their version.
+# installed programs run, and the pages carry their version. `make
+# uninstall`, given the same, removes them all and leaves others' files;
+# given another PREFIX it removes nothing, and it says when nothing is left.
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -u
 source=$1
@@ -93,17 +95,44 @@ done
 # may hold a space, which no make target can.
 build=$(realpath --relative-to="$source" "$build")
 
-# PREFIX and DESTDIR given to make.
-make -s -C "$source" --no-print-directory install BUILD="$build" \
-  PREFIX=/opt/vortelin DESTDIR="$scratch/given" >"$scratch/log" 2>&1 ||
+# make in the sources on the build folder, with the arguments given; its
+# output goes to $scratch/log.
+run_make() {
+  make -s -C "$source" --no-print-directory BUILD="$build" "$@" >"$scratch/log" 2>&1
+}
+
+# After make uninstall: nothing of vortelin's left under root/prefix, but
+# the other files given (paths below the prefix, one a line).
+check_uninstalled() {
+  left=$(cd "$1$2" && find . \( -type f -o -type l -o -name '*vortelin*' \) | sed 's|^\./||' | sort)
+  [ "$left" = "$3" ] || fail "after make uninstall, $2 holds '$left', expected '$3'"
+}
+
+# PREFIX and DESTDIR given to make. Uninstalled from another prefix,
+# nothing goes; from its own, what another program put there stays.
+given=$scratch/given
+run_make install PREFIX=/opt/vortelin DESTDIR="$given" ||
   { cat "$scratch/log"; fail "make install PREFIX=/opt/vortelin DESTDIR=... failed"; }
-check_tree "$scratch/given" /opt/vortelin
+check_tree "$given" /opt/vortelin
+run_make uninstall DESTDIR="$given" && fail "make uninstall without its PREFIX succeeded"
+grep -q 'not under /usr/local' "$scratch/log" || fail "make uninstall without its PREFIX says '$(cat "$scratch/log")'"
+check_tree "$given" /opt/vortelin
+echo other >"$given/opt/vortelin/bin/other"
+run_make uninstall PREFIX=/opt/vortelin DESTDIR="$given" ||
+  { cat "$scratch/log"; fail "make uninstall PREFIX=/opt/vortelin DESTDIR=... failed"; }
+check_uninstalled "$given" /opt/vortelin bin/other
 
-# DESTDIR from the environment, and the default prefix.
-DESTDIR="$scratch/environment" make -s -C "$source" --no-print-directory install \
-  BUILD="$build" >"$scratch/log" 2>&1 ||
+# DESTDIR from the environment, and the default prefix; once uninstalled,
+# make uninstall says there is nothing to remove.
+environment=$scratch/environment
+(export DESTDIR="$environment"; run_make install) ||
   { cat "$scratch/log"; fail "DESTDIR=... make install failed"; }
-check_tree "$scratch/environment" /usr/local
+check_tree "$environment" /usr/local
+(export DESTDIR="$environment"; run_make uninstall) ||
+  { cat "$scratch/log"; fail "DESTDIR=... make uninstall failed"; }
+check_uninstalled "$environment" /usr/local ""
+(export DESTDIR="$environment"; run_make uninstall) && grep -q 'nothing to remove' "$scratch/log" ||
+  fail "make uninstall again says '$(cat "$scratch/log")'"
 
-[ "$failed" -eq 0 ] && echo "make install: the expected files under PREFIX and DESTDIR"
+[ "$failed" -eq 0 ] && echo "make install and uninstall: the expected files under PREFIX and DESTDIR, and then none"
 exit "$failed"
