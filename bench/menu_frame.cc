@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "driver/run_sequence.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "platform/interrupt.hh"
 #include "platform/keyboard.hh"
 

@@ -17,7 +17,7 @@
 #include "config_filler.hh"
 #include "config/config_loader.hh"
 #include "menu_frame.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "screens/protocol_window.hh"
 #include "script/text_line_file.hh"

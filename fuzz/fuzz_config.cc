@@ -12,7 +12,7 @@
 
 #include "config/command_lines.hh"
 #include "config/config_loader.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "script/batch_script.hh"
 #include "fuzz_support.hh"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/run_sequence.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "fuzz_support.hh"
 
 namespace {

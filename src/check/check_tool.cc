@@ -8,8 +8,8 @@
 #include "check/config_check.hh"
 #include "check/menu_rehearsal.hh"
 #include "config/config_loader.hh"
-#include "platform/common/copyright.hh"
-#include "platform/common/tool_files.hh"
+#include "platform/host/copyright.hh"
+#include "platform/host/tool_files.hh"
 
 namespace vortelin {
 namespace {

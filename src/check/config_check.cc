@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "config/config_loader.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "types/cp437.hh"
 
 namespace vortelin {
@@ -307,20 +307,6 @@ int ReadConfiguration(const Directory& directory, ConfigReading& reading) {
   if (load.read_error.failed()) return load.read_error.code;
   reading.table = load.table;
   return 0;
-}
-
-std::size_t UsedWidth(Keyword keyword) {
-  switch (keyword) {
-    case Keyword::kPort: return 1;
-    case Keyword::kZmod: return 3;
-    case Keyword::kUplo: return 24;
-    case Keyword::kEdit:
-    case Keyword::kList:
-    case Keyword::kSpec: return 8;
-    case Keyword::kComm:
-    case Keyword::kDown: break;
-  }
-  return ConfigValue::kWidth;
 }
 
 std::string_view ActionName(std::string_view keys) {

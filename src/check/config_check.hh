@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "config/command_lines.hh"
 #include "config/config_table.hh"
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 #include "script/text_line_file.hh"
 
 namespace vortelin {
@@ -35,8 +36,6 @@ struct ConfigReading {
 // record. Returns 0, or the errno value of a failed open.
 int ReadConfiguration(const Directory& directory, ConfigReading& reading);
 
-// The width of the value that the command lines take.
-std::size_t UsedWidth(Keyword keyword);
 // Each action, by the keys that choose it at the menu, and its script.
 struct ActionScript {
   std::string_view keys;

@@ -2,15 +2,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "driver/run_sequence.hh"
-#include "platform/common/command_line.hh"
-#include "platform/common/host_file_system.hh"
-#include "platform/common/whole_file.hh"
+#include "platform/host/host_file_system.hh"
+#include "platform/host/whole_file.hh"
 #include "script/batch_script.hh"
 
 namespace vortelin {
@@ -145,7 +145,11 @@ std::optional<std::string> MenuRehearsal::Play(std::string_view keys) {
   }
   if (result.exit_status == kExitInterrupted) return std::nullopt;
   if (result.exit_status != kExitNormal) {
-    throw std::runtime_error(ScriptFailureMessage(result.script_error));
+    // As vortelin itself words it.
+    std::string message;
+    PutScriptFailure(result.script_error, std::strerror(result.script_error.code),
+                     [&](std::string_view part) { message += part; });
+    throw std::runtime_error(message);
   }
   std::string script;
   if (const int error = ReadWholeFile(directory(), std::string(kScriptFileName), script); error != 0) {

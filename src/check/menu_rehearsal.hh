@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/file.hh"
-#include "platform/common/tool_files.hh"
+#include "platform/host/file.hh"
+#include "platform/host/tool_files.hh"
 
 namespace vortelin {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "colours/colour_picture.hh"
-#include "platform/common/copyright.hh"
-#include "platform/common/tool_files.hh"
-#include "platform/common/whole_file.hh"
+#include "platform/host/copyright.hh"
+#include "platform/host/tool_files.hh"
+#include "platform/host/whole_file.hh"
 
 namespace vortelin {
 namespace {

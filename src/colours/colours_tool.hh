@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/display.hh"
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 #include "platform/interrupt.hh"
 #include "platform/keyboard.hh"
 #include "screens/menu_screen.hh"

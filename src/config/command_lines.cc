@@ -18,6 +18,12 @@ void FixUpListName(Field<N>& field) {
   field = AppendListName(work).template Slice<N>(1);
 }
 
+// What the command lines take of `keyword`'s value.
+template <Keyword keyword>
+Field<UsedWidth(keyword)> Used(const ConfigTable& table) {
+  return table.Value(keyword).template Slice<UsedWidth(keyword)>(1);
+}
+
 template <std::size_t N>
 void BackslashesToSlashes(Field<N>& field) {
   for (std::size_t column = 1; column <= N; ++column) {
@@ -42,14 +48,14 @@ BuiltCommands BuildCommandLines(const ConfigTable& table) {
   CommandLines& lines = built.lines;
 
   comm = table.Value(Keyword::kComm);
-  const auto port = table.Value(Keyword::kPort).Slice<1>(1);
-  const auto transfer = table.Value(Keyword::kZmod).Slice<3>(1);
+  const auto port = Used<Keyword::kPort>(table);
+  const auto transfer = Used<Keyword::kZmod>(table);
   const auto download = table.Value(Keyword::kDown);
-  const auto upload = table.Value(Keyword::kUplo).Slice<24>(1);
+  const auto upload = Used<Keyword::kUplo>(table);
 
-  lines.editor_line = table.Value(Keyword::kEdit).Slice<8>(1);
-  lines.list_line = table.Value(Keyword::kList).Slice<8>(1);
-  lines.special_line = table.Value(Keyword::kSpec).Slice<8>(1);
+  lines.editor_line = Used<Keyword::kEdit>(table);
+  lines.list_line = Used<Keyword::kList>(table);
+  lines.special_line = Used<Keyword::kSpec>(table);
 
   lines.tag_change_dir_line.Put(1, "cd\\"sv);
   lines.tag_change_dir_line.Put(4, upload);

@@ -2,6 +2,8 @@
 // The command lines a script can carry, each a fixed command text with the
 // configuration values copied into its slots at fixed columns.
 
+#include <cstddef>
+
 #include "config/config_table.hh"
 #include "types/comm_directory.hh"
 #include "types/field.hh"
@@ -10,10 +12,26 @@ namespace vortelin {
 
 using WorkField = Field<65>;
 
+// How much of each keyword's value the command lines take, from its first
+// column; vortelin-check tells what lies beyond.
+constexpr std::size_t UsedWidth(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::kPort: return 1;
+    case Keyword::kZmod: return 3;
+    case Keyword::kUplo: return 24;
+    case Keyword::kEdit:
+    case Keyword::kList:
+    case Keyword::kSpec: return 8;
+    case Keyword::kComm:
+    case Keyword::kDown: break;
+  }
+  return ConfigValue::kWidth;
+}
+
 struct CommandLines {
-  Field<8> editor_line;
-  Field<8> list_line;
-  Field<8> special_line;
+  Field<UsedWidth(Keyword::kEdit)> editor_line;
+  Field<UsedWidth(Keyword::kList)> list_line;
+  Field<UsedWidth(Keyword::kSpec)> special_line;
   Field<27> tag_change_dir_line;
   Field<50> tag_run_line;
   Field<30> tag_return_line;

@@ -6,13 +6,13 @@ ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points, ConfigReadW
   ConfigLoad load;
   file.name().Assign(kConfigFileName);
   file.OpenInput();
-  load.stopped = check_points.After(CheckPoint::kFile);
+  load.stopped = check_points.After();
   if (load.stopped || file.status().First() != '0') return load;
   load.opened = true;
 
   for (;;) {
     file.ReadNextLine();
-    load.stopped = check_points.After(CheckPoint::kFile);
+    load.stopped = check_points.After();
     if (load.stopped) return load;
     if (watcher != nullptr) watcher->Read(file);
     if (file.status().First() == '1') break;
@@ -27,7 +27,7 @@ ConfigLoad LoadConfig(TextLineFile& file, CheckPoints& check_points, ConfigReadW
     }
   }
   file.Close();
-  load.stopped = check_points.After(CheckPoint::kFile);
+  load.stopped = check_points.After();
   return load;
 }
 

@@ -4,7 +4,7 @@ namespace vortelin {
 
 KeyRead KeyInput::FullKeyWait() {
   screen_.ParkCursor();
-  if (check_points_.After(CheckPoint::kScreen)) return {0, kStop};
+  if (check_points_.After()) return {0, kStop};
   return ShortKeyWait();
 }
 
@@ -12,7 +12,7 @@ KeyRead KeyInput::ShortKeyWait() {
   display_.Show(screen_);
   while (!keyboard_.KeyWaiting()) keyboard_.AwaitKey();
   const std::uint8_t key = keyboard_.ReadKey();
-  return {UpperCaseKey(key), check_points_.After(CheckPoint::kKeyRead)};
+  return {UpperCaseKey(key), check_points_.After()};
 }
 
 }  // namespace vortelin

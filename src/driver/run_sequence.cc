@@ -46,7 +46,7 @@ class MenuRun {
 
   RunResult Sequence() {
     screen_.ClearScreen();
-    if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+    if (check_points_.After()) return kInterrupted;
     switch (LoadColourMap()) {
       case ColourLoad::kLoaded: break;
       case ColourLoad::kMissing: return ShowNotice(Notice::kMissingFile);
@@ -61,7 +61,7 @@ class MenuRun {
     commands_ = built.lines;
 
     ShowMenuImage(screen_);
-    if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+    if (check_points_.After()) return kInterrupted;
     ApplyColourMap(screen_, colour_map_);
     return Menu(keys_.FullKeyWait());
   }
@@ -70,20 +70,20 @@ class MenuRun {
   // missing-file notice.
   ColourLoad LoadColourMap() {
     const FileStatus opened = colour_file_.Open();
-    if (check_points_.After(CheckPoint::kFile)) return ColourLoad::kStopped;
+    if (check_points_.After()) return ColourLoad::kStopped;
     if (opened.First() != '0') return ColourLoad::kMissing;
     const FileStatus read = colour_file_.ReadRecord(colour_map_);
-    if (check_points_.After(CheckPoint::kFile)) return ColourLoad::kStopped;
+    if (check_points_.After()) return ColourLoad::kStopped;
     if (read.First() == '1') return ColourLoad::kMissing;
     colour_file_.Close();
-    if (check_points_.After(CheckPoint::kFile)) return ColourLoad::kStopped;
+    if (check_points_.After()) return ColourLoad::kStopped;
     return ColourLoad::kLoaded;
   }
 
   RunResult ShowNotice(Notice notice) {
     for (const NoticeLine& line : NoticeLines(notice)) {
       screen_.DisplayAt(line.position, line.text, line.attribute);
-      if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+      if (check_points_.After()) return kInterrupted;
     }
     if (keys_.FullKeyWait().stopped) return kInterrupted;
     return WriteScript({});
@@ -118,7 +118,7 @@ class MenuRun {
   std::optional<RunResult> Protocol(bool download) {
     const CommandLines& c = commands_;
     ShowProtocolWindow(screen_);
-    if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+    if (check_points_.After()) return kInterrupted;
     const KeyRead read = keys_.FullKeyWait();
     if (read.stopped) return kInterrupted;
     switch (read.key) {
@@ -130,7 +130,7 @@ class MenuRun {
         return WriteScript({download ? c.download_puma_line.View() : c.upload_puma_line.View()});
       default:
         EraseProtocolWindow(screen_);
-        if (check_points_.After(CheckPoint::kScreen)) return kInterrupted;
+        if (check_points_.After()) return kInterrupted;
         return std::nullopt;
     }
   }

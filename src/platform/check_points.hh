@@ -5,8 +5,6 @@
 
 namespace vortelin {
 
-enum class CheckPoint { kKeyRead, kFile, kScreen };
-
 // Whether a check point found an interrupt request, which stops the run.
 // Each step hands it back to its caller, up to the run sequence, which
 // closes the files and drops an unfinished script.
@@ -21,8 +19,9 @@ class CheckPoints {
  public:
   explicit constexpr CheckPoints(InterruptSource& interrupts) : interrupts_(interrupts) {}
 
-  // Stops the run if an interrupt request is pending.
-  Stopped After([[maybe_unused]] CheckPoint where) { return {interrupts_.TakeRequest()}; }
+  // Stops the run if an interrupt request is pending; called after each
+  // key read, file operation and screen written.
+  Stopped After() { return {interrupts_.TakeRequest()}; }
 
  private:
   InterruptSource& interrupts_;

@@ -13,7 +13,7 @@ constexpr Field<5> kClsLine("CLS");
 Stopped BatchScript::WriteText(std::string_view text) {
   file_.record().Assign(text);
   file_.WriteLine();
-  if (check_points_.After(CheckPoint::kFile)) return kStop;
+  if (check_points_.After()) return kStop;
   file_.record().Clear();
   return kGoOn;
 }
@@ -21,7 +21,7 @@ Stopped BatchScript::WriteText(std::string_view text) {
 Stopped BatchScript::Begin() {
   file_.name().Assign(kScriptFileName);
   file_.OpenOutput();
-  if (check_points_.After(CheckPoint::kFile)) return kStop;
+  if (check_points_.After()) return kStop;
   file_.record().Clear();
   if (WriteLine(kEchoOffLine)) return kStop;
   return WriteLine(kClsLine);

@@ -13,6 +13,24 @@ namespace vortelin {
 
 inline constexpr std::string_view kScriptFileName = "VESK.BAT";
 
+// Hands `put` the line that says the script could not be written, piece by
+// piece and without its line end, so that every platform words it alike
+// without a heap: "vortelin: cannot write VESK.BAT: ", "this folder: " when
+// the folder refused it (the file itself may be writable), then `reason`,
+// the platform's own words for the error.
+template <class Put>
+constexpr void PutScriptFailure(const FileError& error, std::string_view reason, Put&& put) {
+  using namespace std::string_view_literals;
+  put("vortelin: cannot write "sv);
+  put(kScriptFileName);
+  put(": "sv);
+  // One piece either way, so that the text stays whole in the program's
+  // data: a known text is copied by immediates in the code, whose bytes
+  // lintian reads as misspelt words.
+  put(error.in_folder ? "this folder: "sv : ""sv);
+  put(reason);
+}
+
 class BatchScript {
  public:
   constexpr BatchScript(TextLineFile& file, CheckPoints& check_points)

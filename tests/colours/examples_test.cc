@@ -12,7 +12,7 @@
 #include "config/config_loader.hh"
 #include "screens/menu_screen.hh"
 #include "support/scripted.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {

@@ -9,7 +9,7 @@
 #include "config/config_loader.hh"
 #include "support/config_lines.hh"
 #include "support/scripted.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {

@@ -12,8 +12,8 @@
 
 #include "driver/key_input.hh"
 #include "driver/run_sequence.hh"
-#include "platform/common/command_line.hh"
-#include "platform/common/host_file_system.hh"
+#include "programs/vortelin/command_line.hh"
+#include "platform/host/host_file_system.hh"
 #include "screens/notices.hh"
 #include "screens/protocol_window.hh"
 #include "support/config_lines.hh"

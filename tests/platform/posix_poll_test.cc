@@ -12,7 +12,7 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "support/temp_dir.hh"
 

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <string>
 
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin::testing {

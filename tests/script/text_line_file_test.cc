@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/file_io.hh"
+#include "platform/host/file_io.hh"
 #include "support/identity.hh"
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 #include "support/temp_dir.hh"
 
 namespace vortelin {

@@ -1,6 +1,6 @@
 #include "support/scripted.hh"
 
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 
 namespace vortelin::testing {
 

@@ -60,7 +60,7 @@ struct FarPointer {
 
 inline void LoadFs(std::uint16_t segment) { asm volatile("movw %0, %%fs" : : "r"(segment) : "memory"); }
 
-// One byte or word at segment:offset.
+// The byte or word at segment:offset.
 inline std::uint8_t PeekByte(FarPointer at) {
   LoadFs(at.segment);
   return *reinterpret_cast<volatile __seg_fs const std::uint8_t*>(at.offset);
@@ -68,10 +68,6 @@ inline std::uint8_t PeekByte(FarPointer at) {
 inline std::uint16_t PeekWord(FarPointer at) {
   LoadFs(at.segment);
   return *reinterpret_cast<volatile __seg_fs const std::uint16_t*>(at.offset);
-}
-inline void PokeWord(FarPointer at, std::uint16_t value) {
-  LoadFs(at.segment);
-  *reinterpret_cast<volatile __seg_fs std::uint16_t*>(at.offset) = value;
 }
 
 // `count` words between this segment and far memory. ES is borrowed for

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/common/file.hh"
-#include "platform/common/file_io.hh"
+#include "platform/host/file_io.hh"
 #include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"
@@ -18,7 +17,7 @@ namespace vortelin {
 
 namespace {
 
-// 0 for a regular file, else the errno value HostInputFile::Open gives.
+// 0 for a regular file, else the errno value OpenForReading gives.
 int RegularOrError(const struct stat& status) {
   if (S_ISREG(status.st_mode)) return 0;
   return S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
@@ -155,13 +154,18 @@ void RemoveIfLeftover(int directory, const char* name) {
 
 }  // namespace
 
-int WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes, WhenFull::kFail); }
+int WriteDescriptor(int fd, std::string_view bytes) { return WriteAll(fd, bytes, WhenFull::kFail); }
 
-std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
+std::ptrdiff_t ReadDescriptor(int fd, std::span<std::uint8_t> into) {
   for (;;) {
     const ssize_t n = ::read(fd, into.data(), into.size());
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+int CloseDescriptor(int fd) noexcept {
+  // close(2) must not be retried on EINTR on Linux: the descriptor is gone.
+  return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
 int SyncFile(int fd) {
@@ -172,16 +176,6 @@ int SyncFile(int fd) {
     return errno == EINVAL ? 0 : errno;
   }
   return 0;
-}
-
-Directory Directory::Current() { return Directory(AT_FDCWD); }
-
-int FileDescriptor::Reset() noexcept {
-  if (fd_ < 0) return 0;
-  // close(2) must not be retried on EINTR on Linux: the descriptor is gone.
-  const int result = ::close(fd_);
-  fd_ = -1;
-  return result == 0 || errno == EINTR ? 0 : errno;
 }
 
 namespace {
@@ -203,29 +197,8 @@ int OpenCaseBlind(const Directory& directory, const std::string& name, std::uint
 
 }  // namespace
 
-int HostInputFile::Open(const Directory& directory, const std::string& name) {
-  Close();
-  if (name.empty()) return ENOENT;
-  const int fd = OpenCaseBlind(directory, name, size_);
-  if (fd < 0) return errno;
-  fd_ = FileDescriptor(fd);
-  return 0;
-}
-
-int HostInputFile::Refill() {
-  if (!fd_.valid()) return kEnd;
-  position_ = filled_ = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd_.get(), buffer_.get(), kInputBufferSize);
-    if (n > 0) {
-      filled_ = static_cast<std::size_t>(n);
-      return buffer_[0];
-    }
-    if (n == 0) return kEnd;
-    if (errno == EINTR) continue;
-    error_ = errno;
-    return kError;
-  }
+int OpenForReading(const Directory& directory, const std::string& name, std::uint64_t& size) {
+  return OpenCaseBlind(directory, name, size);
 }
 
 ReplacedFile InspectReplaced(const Directory& directory, const std::string& name) {
@@ -288,7 +261,7 @@ int WriteOver(int fd, std::string_view bytes) {
   // and the end of the write would leave a part, so they wait for its end.
   const HeldSignals held;
   if (::ftruncate(fd, 0) != 0) return errno;
-  return WriteAll(fd, bytes);
+  return WriteDescriptor(fd, bytes);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {

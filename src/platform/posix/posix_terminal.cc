@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/terminal_poll.hh"
 #include "platform/posix/terminal_restore.hh"

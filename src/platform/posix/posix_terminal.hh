@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/file.hh"
-#include "platform/common/stand_in_keyboard.hh"
+#include "platform/host/file.hh"
+#include "platform/host/stand_in_keyboard.hh"
 #include "platform/display.hh"
 #include "platform/terminal/frame_encoder.hh"
 #include "platform/terminal/key_decoder.hh"

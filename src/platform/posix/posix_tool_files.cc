@@ -13,10 +13,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/common/drained_buffer.hh"
-#include "platform/common/file_io.hh"
-#include "platform/common/tool_files.hh"
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/drained_buffer.hh"
+#include "platform/host/file_io.hh"
+#include "platform/host/tool_files.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/terminal_signals.hh"
 #include "platform/posix/write_all.hh"
@@ -32,7 +32,7 @@ int WriteStraightThrough(const Directory& directory, const std::string& name,
   FileDescriptor file(::openat(directory.fd(), name.c_str(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (!file.valid()) return errno;
-  int error = WriteAll(file.get(), bytes);
+  int error = WriteDescriptor(file.get(), bytes);
   // A regular file behind a link goes on disk as a replacement does.
   struct stat status;
   if (error == 0 && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {

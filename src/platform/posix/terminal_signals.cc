@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "platform/posix/terminal_restore.hh"
 
 namespace vortelin {

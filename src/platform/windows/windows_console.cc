@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/windows/console_keys.hh"
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "types/cp437.hh"
 
 namespace vortelin {

@@ -8,7 +8,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform/common/stand_in_keyboard.hh"
+#include "platform/host/stand_in_keyboard.hh"
 #include "platform/display.hh"
 #include "types/text_screen.hh"
 

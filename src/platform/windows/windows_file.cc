@@ -1,4 +1,4 @@
-// The files of file.hh on Windows: C runtime descriptors opened by wide
+// The primitives of file_io.hh on Windows: C runtime descriptors opened by wide
 // path, so that errors come as errno values as on POSIX, and the rename
 // over the target done by MoveFileExW.
 
@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/common/file.hh"
-#include "platform/common/file_io.hh"
+#include "platform/host/file_io.hh"
 
 namespace vortelin {
 namespace {
@@ -28,7 +27,7 @@ std::filesystem::path PathOf(const std::filesystem::path& directory, const std::
 
 }  // namespace
 
-int WriteAll(int fd, std::string_view bytes) {
+int WriteDescriptor(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kLargestTransfer));
     const int n = ::_write(fd, bytes.data(), chunk);
@@ -38,7 +37,7 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into) {
+std::ptrdiff_t ReadDescriptor(int fd, std::span<std::uint8_t> into) {
   return ::_read(fd, into.data(), static_cast<unsigned>(std::min(into.size(), kLargestTransfer)));
 }
 
@@ -85,52 +84,32 @@ bool IsDirectory(const std::filesystem::path& path) {
 
 }  // namespace
 
-Directory Directory::Current() { return Directory(std::filesystem::path()); }
+int CloseDescriptor(int fd) noexcept { return ::_close(fd) == 0 ? 0 : errno; }
 
-int FileDescriptor::Reset() noexcept {
-  if (fd_ < 0) return 0;
-  const int result = ::_close(fd_);
-  fd_ = -1;
-  return result == 0 ? 0 : errno;
-}
-
-int HostInputFile::Open(const Directory& directory, const std::string& name) {
-  Close();
-  if (name.empty()) return ENOENT;
+int OpenForReading(const Directory& directory, const std::string& name, std::uint64_t& size) {
   const std::filesystem::path path = PathOf(directory.path(), name);
   const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   // A folder is refused as access denied; the reason told is the folder.
   if (fd < 0) {
     const int error = errno;
-    return error == EACCES && IsDirectory(path) ? EISDIR : error;
+    errno = error == EACCES && IsDirectory(path) ? EISDIR : error;
+    return -1;
   }
-  fd_ = FileDescriptor(fd);
   // A device name (NUL, CON, COM1) opens too; only a regular file is read.
   struct _stat64 status;
+  int error = 0;
   if (::_fstat64(fd, &status) != 0) {
-    const int error = errno;
-    Close();
-    return error;
+    error = errno;
+  } else if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+    error = (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : kNotRegularFile;
   }
-  if ((status.st_mode & _S_IFMT) != _S_IFREG) {
-    Close();
-    return (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : kNotRegularFile;
+  if (error != 0) {
+    ::_close(fd);
+    errno = error;
+    return -1;
   }
-  size_ = static_cast<std::uint64_t>(status.st_size);
-  return 0;
-}
-
-int HostInputFile::Refill() {
-  if (!fd_.valid()) return kEnd;
-  position_ = filled_ = 0;
-  const int n = ::_read(fd_.get(), buffer_.get(), static_cast<unsigned>(kInputBufferSize));
-  if (n > 0) {
-    filled_ = static_cast<std::size_t>(n);
-    return buffer_[0];
-  }
-  if (n == 0) return kEnd;
-  error_ = errno;
-  return kError;
+  size = static_cast<std::uint64_t>(status.st_size);
+  return fd;
 }
 
 // What a replacement keeps of the file it replaces; read-only is not kept
@@ -184,7 +163,7 @@ int OpenInPlace(const Directory& directory, const std::string& name) {
 // emptying the open file keeps every attribute as it was.
 int WriteOver(int fd, std::string_view bytes) {
   if (const int error = ::_chsize_s(fd, 0); error != 0) return error;
-  return WriteAll(fd, bytes);
+  return WriteDescriptor(fd, bytes);
 }
 
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to) {
@@ -201,6 +180,8 @@ int RenameOver(const Directory& directory, const std::string& from, const std::s
 void RemoveFile(const Directory& directory, const std::string& name) noexcept {
   ::_wunlink(PathOf(directory.path(), name).c_str());
 }
+
+void RemoveLeftovers(const Directory&, const std::string&, const std::string&) noexcept {}
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::GetCurrentProcessId()); }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/common/drained_buffer.hh"
-#include "platform/common/file_io.hh"
-#include "platform/common/tool_files.hh"
+#include "platform/host/drained_buffer.hh"
+#include "platform/host/file_io.hh"
+#include "platform/host/tool_files.hh"
 
 namespace vortelin {
 namespace {
@@ -153,7 +153,7 @@ int WriteWholeFile(const Directory& base, const std::string& path, std::string_v
     return EISDIR;
   }
   if (FileDescriptor file(OpenStraightThrough(target, attributes)); file.valid()) {
-    int error = WriteAll(file.get(), bytes);
+    int error = WriteDescriptor(file.get(), bytes);
     if (const int close_error = file.Reset(); error == 0) error = close_error;
     return error;
   }

@@ -1,4 +1,4 @@
-#include "platform/common/usage_text.hh"
+#include "programs/vortelin/usage_text.hh"
 
 namespace vortelin {
 

@@ -1,4 +1,4 @@
-#include "platform/common/whole_file.hh"
+#include "platform/host/whole_file.hh"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 #include "platform/files.hh"
 
 namespace vortelin {

@@ -1,82 +1,23 @@
 #pragma once
 // Files in one directory: buffered reading of an existing regular file,
-// and writing a file that replaces its target whole or not at all.
-// Each platform's file source (posix/posix_file.cc, windows/windows_file.cc)
-// defines the rest. What it uses of these classes is defined here, so that
-// it needs nothing back from file.cc, whose library links it.
+// and writing a file that replaces its target whole or not at all, both on
+// the primitives of file_io.hh, which each platform's file source defines
+// (posix/posix_file.cc, windows/windows_file.cc).
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#ifdef _WIN32
-#include <filesystem>
-#endif
+#include <string_view>
+
+#include "platform/host/file_io.hh"
 
 namespace vortelin {
-
-// A directory that file names are relative to; the current one by default.
-// Does not own its descriptor. Windows has no descriptors of directories:
-// there it is a path, empty for the current directory.
-class Directory {
- public:
-  static Directory Current();
-#ifdef _WIN32
-  explicit Directory(std::filesystem::path path) : path_(std::move(path)) {}
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-#else
-  explicit Directory(int fd) : fd_(fd) {}
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-#endif
-};
-
-// An owned file descriptor, closed on destruction.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = other.Release();
-    }
-    return *this;
-  }
-  ~FileDescriptor() { Reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int Release() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes the descriptor; returns 0 or the errno of close(2).
-  int Reset() noexcept;
-
- private:
-  int fd_ = -1;
-};
-
-// What HostInputFile::Open gives for a name that is there but is neither a
-// regular file nor a folder (EISDIR): a FIFO, a device, a socket.
-inline constexpr int kNotRegularFile = EINVAL;
 
 // Read-only, buffered. Every operation reports failure as an errno value.
 class HostInputFile {
  public:
-  static constexpr int kEnd = -1;
-  static constexpr int kError = -2;
-
   HostInputFile();
 
   // Opens an existing regular file for reading; 0 or an errno value. Any
@@ -93,29 +34,14 @@ class HostInputFile {
   // The size of the file when it was opened.
   std::uint64_t size() const { return size_; }
 
-  // The next byte without taking it: 0-255, kEnd or kError.
-  int Peek() {
-    if (position_ < filled_) return buffer_[position_];
-    return Refill();
-  }
-  void Skip() { ++position_; }
   // The bytes buffered from the current position on, for taking a run at
   // once with Skip(count). Refills first when nothing is buffered: empty
-  // at the end of the file or after a failure (see Peek).
+  // at the end of the file or after a failure, which leaves error() set.
   std::span<const std::uint8_t> Buffered() {
-    if (position_ == filled_ && Refill() < 0) return {};
+    if (position_ == filled_ && !Refill()) return {};
     return {buffer_.get() + position_, filled_ - position_};
   }
   void Skip(std::size_t count) { position_ += count; }
-  // The bytes buffered from the current position on, without refilling.
-  std::span<const std::uint8_t> Unread() const {
-    return {buffer_.get() + position_, filled_ - position_};
-  }
-  int Next() {
-    const int b = Peek();
-    if (b >= 0) Skip();
-    return b;
-  }
   // Fills `out` as far as the file goes; returns the bytes read. What is not
   // buffered is read straight into `out`, so the file gives no more bytes
   // than asked for. A failure leaves error() set.
@@ -123,7 +49,9 @@ class HostInputFile {
   int error() const { return error_; }
 
  private:
-  int Refill();
+  // Reads the next buffer full; false at the end of the file or after a
+  // failure.
+  bool Refill();
 
   FileDescriptor fd_;
   std::unique_ptr<std::uint8_t[]> buffer_;

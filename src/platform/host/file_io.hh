@@ -1,12 +1,20 @@
 #pragma once
 // What the file classes share across platforms, and the few primitives
-// each platform's file source provides for them.
+// each platform's file source provides for them (posix/posix_file.cc,
+// windows/windows_file.cc), which need nothing of file.cc.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <fcntl.h>
+#endif
 
 namespace vortelin {
 
@@ -42,7 +50,68 @@ inline constexpr bool kRenameWhileOpen = false;
 inline constexpr bool kRenameWhileOpen = true;
 #endif
 
-class Directory;
+// Per platform: closes `fd`; 0 or an errno value.
+int CloseDescriptor(int fd) noexcept;
+
+// A directory that file names are relative to; the current one by default.
+// Does not own its descriptor. Windows has no descriptors of directories:
+// there it is a path, empty for the current directory.
+class Directory {
+ public:
+#ifdef _WIN32
+  static Directory Current() { return Directory(std::filesystem::path()); }
+  explicit Directory(std::filesystem::path path) : path_(std::move(path)) {}
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+#else
+  static Directory Current() { return Directory(AT_FDCWD); }
+  explicit Directory(int fd) : fd_(fd) {}
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+#endif
+};
+
+// An owned file descriptor, closed on destruction.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  ~FileDescriptor() { Reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int Release() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes the descriptor; returns 0 or the errno value of the close.
+  int Reset() noexcept {
+    if (fd_ < 0) return 0;
+    const int result = CloseDescriptor(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// What OpenForReading gives for a name that is there but is neither a
+// regular file nor a folder (EISDIR): a FIFO, a device, a socket.
+inline constexpr int kNotRegularFile = EINVAL;
 
 // What stands where a replacement is to go, as far as it is kept.
 struct ReplacedFile {
@@ -56,11 +125,15 @@ struct ReplacedFile {
   int write_error = 0;
 };
 
+// Per platform: opens `name` for reading if it is a regular file, with its
+// size in `size`; the descriptor, or -1 with errno set (EISDIR for a
+// folder, kNotRegularFile for anything else that is there).
+int OpenForReading(const Directory& directory, const std::string& name, std::uint64_t& size);
 // Per platform: writes all of `bytes` to `fd`; 0 or an errno value.
-int WriteAll(int fd, std::string_view bytes);
+int WriteDescriptor(int fd, std::string_view bytes);
 // Per platform: reads what comes next into `into`, at most its size; the
 // bytes read, 0 at the end, or -1 with errno set.
-std::ptrdiff_t ReadSome(int fd, std::span<std::uint8_t> into);
+std::ptrdiff_t ReadDescriptor(int fd, std::span<std::uint8_t> into);
 // Per platform: puts what was written to `fd` on disk; 0 or an errno value.
 int SyncFile(int fd);
 // Per platform: what of `name` a replacement keeps.
@@ -85,13 +158,12 @@ int WriteOver(int fd, std::string_view bytes);
 int RenameOver(const Directory& directory, const std::string& from, const std::string& to);
 // Per platform: removes `name`, quietly.
 void RemoveFile(const Directory& directory, const std::string& name) noexcept;
-#ifndef _WIN32
-// POSIX: removes the temporary files of replacements of `name` that runs
-// gone before their rename left behind: regular files of ours whose writer
-// no longer holds their lock (CreateExclusive takes it). Not `own`.
+// Per platform: removes the temporary files of replacements of `name`
+// that runs gone before their rename left behind: on POSIX regular files of
+// ours whose writer no longer holds their lock (CreateExclusive takes it).
+// Not `own`. Windows has no such lock to tell them by, and removes none.
 void RemoveLeftovers(const Directory& directory, const std::string& name,
                      const std::string& own) noexcept;
-#endif
 unsigned long ProcessId();
 
 }  // namespace vortelin

@@ -2,7 +2,7 @@
 // The parts of vortelin's --help that differ by system: what it runs on
 // and who runs the script, what becomes of an old VESK.BAT, what stops a
 // run, where the documentation is. One source per platform
-// (posix/usage_text.cc, windows/usage_text.cc).
+// (posix_usage_text.cc, windows_usage_text.cc), which the build picks.
 
 #include <string_view>
 

@@ -4,8 +4,8 @@
 // The console is opened by name, and nothing is written to a standard
 // handle while a file is open: a missing one does no harm.
 
-#include "platform/common/command_line.hh"
 #include "platform/windows/windows_console.hh"
+#include "programs/vortelin/command_line.hh"
 
 int main(int argc, char** argv) {
   using namespace vortelin;

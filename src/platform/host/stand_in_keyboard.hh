@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/common/interrupt_flag.hh"
+#include "platform/host/interrupt_flag.hh"
 #include "platform/keyboard.hh"
 
 namespace vortelin {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "driver/run_sequence.hh"
-#include "platform/common/host_file_system.hh"
-#include "platform/common/interrupt_flag.hh"
-#include "platform/common/memory_reserve.hh"
+#include "platform/host/host_file_system.hh"
+#include "platform/host/interrupt_flag.hh"
+#include "platform/host/memory_reserve.hh"
 
 namespace vortelin {
 

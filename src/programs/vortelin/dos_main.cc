@@ -8,6 +8,7 @@
 #include "platform/dos/dos_keyboard.hh"
 #include "platform/dos/dos_process.hh"
 #include "platform/dos/interrupt_vectors.hh"
+#include "script/batch_script.hh"
 #include "types/exit_status.hh"
 
 namespace vortelin::dos {
@@ -26,14 +27,12 @@ void Append(char (&line)[128], std::uint16_t& length, std::string_view text) {
   }
 }
 
-// "vortelin: cannot write VESK.BAT: <reason>" on standard error, below
-// the last screen.
+// The script's failure on standard error, below the last screen.
 void ReportScriptError(FileError error) {
   char line[128];
   std::uint16_t length = 0;
-  Append(line, length, "vortelin: cannot write VESK.BAT: ");
-  if (error.in_folder) Append(line, length, "this folder: ");
-  Append(line, length, ErrorText(static_cast<std::uint16_t>(error.code)));
+  PutScriptFailure(error, ErrorText(static_cast<std::uint16_t>(error.code)),
+                   [&](std::string_view part) { Append(line, length, part); });
   Append(line, length, "\r\n");
   display.OpenRowBelow();
   Write(kStandardError, line, length);

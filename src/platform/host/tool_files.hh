@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 
 namespace vortelin {
 

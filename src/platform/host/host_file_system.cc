@@ -1,4 +1,4 @@
-#include "platform/common/host_file_system.hh"
+#include "platform/host/host_file_system.hh"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // environment are not read (TERM aside, which the terminal layer reads to
 // learn the terminal's dialect), but for a lone --help or --version.
 
-#include "platform/common/command_line.hh"
 #include "platform/posix/posix_descriptors.hh"
 #include "platform/posix/posix_terminal.hh"
+#include "programs/vortelin/command_line.hh"
 
 int main(int argc, char** argv) {
   using namespace vortelin;

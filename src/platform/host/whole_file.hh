@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 
 namespace vortelin {
 

@@ -1,13 +1,11 @@
-// The parts of the file classes that are the same on every platform.
+// The file classes, on the primitives of file_io.hh.
 
-#include "platform/common/file.hh"
+#include "platform/host/file.hh"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-
-#include "platform/common/file_io.hh"
 
 namespace vortelin {
 
@@ -34,12 +32,35 @@ int g_open_temporaries = 0;
 HostInputFile::HostInputFile()
     : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputBufferSize)) {}
 
+int HostInputFile::Open(const Directory& directory, const std::string& name) {
+  Close();
+  if (name.empty()) return ENOENT;
+  std::uint64_t size = 0;
+  const int fd = OpenForReading(directory, name, size);
+  if (fd < 0) return errno;
+  fd_ = FileDescriptor(fd);
+  size_ = size;
+  return 0;
+}
+
+bool HostInputFile::Refill() {
+  position_ = filled_ = 0;
+  if (!fd_.valid()) return false;
+  const std::ptrdiff_t n = ReadDescriptor(fd_.get(), {buffer_.get(), kInputBufferSize});
+  if (n < 0) {
+    error_ = errno;
+    return false;
+  }
+  filled_ = static_cast<std::size_t>(n);
+  return n > 0;
+}
+
 std::size_t HostInputFile::Read(std::span<std::uint8_t> out) {
   std::size_t done = std::min(out.size(), filled_ - position_);
   if (done > 0) std::memcpy(out.data(), buffer_.get() + position_, done);
   position_ += done;
   while (done < out.size() && fd_.valid()) {
-    const std::ptrdiff_t n = ReadSome(fd_.get(), out.subspan(done));
+    const std::ptrdiff_t n = ReadDescriptor(fd_.get(), out.subspan(done));
     if (n <= 0) {
       if (n < 0) error_ = errno;
       break;
@@ -69,12 +90,10 @@ int HostReplacementFile::Open(const Directory& directory, const std::string& nam
       fd_ = FileDescriptor(fd);
       temporary_ = std::move(temporary);
       mode_ = Mode::kReplacing;
-#ifndef _WIN32
       // Here, where the folder is known to take new files (and to give
       // them up), and once a run: a run killed before its rename left its
       // temporary file.
       if (g_open_temporaries == 0) RemoveLeftovers(directory_, target_, temporary_);
-#endif
       ++g_open_temporaries;
       return 0;
     }
@@ -179,7 +198,7 @@ int HostReplacementFile::Write(std::string_view bytes) {
 }
 
 int HostReplacementFile::Flush() {
-  const int error = WriteAll(fd_.get(), buffer_);
+  const int error = WriteDescriptor(fd_.get(), buffer_);
   buffer_.clear();
   return error;
 }

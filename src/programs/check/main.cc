@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "check/check_tool.hh"
-#include "platform/common/memory_reserve.hh"
-#include "platform/common/tool_files.hh"
+#include "platform/host/memory_reserve.hh"
+#include "platform/host/tool_files.hh"
 
 #ifndef VORTELIN_VERSION
 #error "VORTELIN_VERSION must come from the build"

@@ -1,13 +1,14 @@
-#include "platform/common/command_line.hh"
+#include "programs/vortelin/command_line.hh"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "platform/common/copyright.hh"
-#include "platform/common/usage_text.hh"
+#include "platform/host/copyright.hh"
+#include "programs/vortelin/usage_text.hh"
 #include "script/batch_script.hh"
 
 #ifndef VORTELIN_VERSION
@@ -66,15 +67,22 @@ int AnswerOption(int argc, char** argv) {
 }
 
 std::string ScriptFailureMessage(const FileError& error) {
-  // The folder is named where it refused the script, as the file itself
-  // may be writable.
-  return "vortelin: cannot write " + std::string(kScriptFileName) + ": " +
-         (error.in_folder ? "this folder: " : "") + std::strerror(error.code);
+  std::string line;
+  PutScriptFailure(error, std::strerror(error.code), [&](std::string_view part) { line += part; });
+  return line;
 }
 
 void ReportScriptFailure(const FileError& error) {
-  std::fprintf(stderr, "vortelin: cannot write %.*s: %s%s\n", static_cast<int>(kScriptFileName.size()),
-               kScriptFileName.data(), error.in_folder ? "this folder: " : "", std::strerror(error.code));
+  // Put together on the stack, and written at once.
+  char line[256];
+  std::size_t length = 0;
+  PutScriptFailure(error, std::strerror(error.code), [&](std::string_view part) {
+    const std::size_t taken = std::min(part.size(), sizeof line - 1 - length);
+    std::memcpy(line + length, part.data(), taken);
+    length += taken;
+  });
+  line[length++] = '\n';
+  std::fwrite(line, 1, length, stderr);
 }
 
 std::string ScriptModeWarning(int error) {

@@ -1,4 +1,4 @@
-#include "platform/common/memory_reserve.hh"
+#include "platform/host/memory_reserve.hh"
 
 #include <cerrno>
 #include <cstdio>
