@@ -78,8 +78,7 @@ bool g_armed = false;
 // The listing was opened beforehand and nothing else uses it, so reading
 // it here takes no lock another part of the program may hold and
 // allocates nothing.
-void RemoveScratchNow() {
-  DIR* const listing = g_scratch_listing.exchange(nullptr);
+void RemoveScratchNow(DIR* listing) {
   if (listing == nullptr) return;
   const int fd = ::dirfd(listing);
   for (bool removed = true; removed;) {
@@ -94,7 +93,7 @@ void RemoveScratchNow() {
 }
 
 void OnEndingSignal(int signal) {
-  RemoveScratchNow();
+  RemoveScratchNow(g_scratch_listing.exchange(nullptr));
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -289,7 +288,10 @@ ScratchFolder::ScratchFolder(std::string_view prefix) {
 ScratchFolder::~ScratchFolder() {
   const EndingSignalsHeld held;
   // Through the listing opened already: nothing left to open that could fail.
-  RemoveScratchNow();
+  if (DIR* const listing = g_scratch_listing.exchange(nullptr)) {
+    RemoveScratchNow(listing);
+    ::closedir(listing);
+  }
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
   DisarmScratchRemoval();
