@@ -67,19 +67,19 @@ StandardOutput& Output() {
 
 // A signal that ends the process removes the scratch folder on the way
 // down, as the end of its owner does: what it holds is the caller's
-// configuration, copied. One folder
-// at a time; its path and a descriptor of it in static storage.
+// configuration, copied. One folder at a time; its path and a listing of
+// it in static storage.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_previous[std::size(kEndingSignals)];
 char g_scratch_path[4096];
 std::atomic<DIR*> g_scratch_listing{nullptr};
 bool g_armed = false;
 
-// The listing was opened beforehand and nothing else uses it, so reading
-// it here takes no lock another part of the program may hold and
-// allocates nothing.
-void RemoveScratchNow(DIR* listing) {
-  if (listing == nullptr) return;
+// Removes the files `listing` names, until a pass removes none. Safe in
+// a handler when the listing was opened beforehand and nothing else uses
+// it: reading it then takes no lock another part of the program may hold
+// and allocates nothing.
+void RemoveFilesListed(DIR* listing) {
   const int fd = ::dirfd(listing);
   for (bool removed = true; removed;) {
     removed = false;
@@ -89,16 +89,17 @@ void RemoveScratchNow(DIR* listing) {
       if (::unlinkat(fd, entry->d_name, 0) == 0) removed = true;
     }
   }
+}
+
+void RemoveScratchNow(DIR* listing) {
+  if (listing == nullptr) return;
+  RemoveFilesListed(listing);
   ::rmdir(g_scratch_path);
 }
 
 void OnEndingSignal(int signal) {
   RemoveScratchNow(g_scratch_listing.exchange(nullptr));
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  ::sigaction(signal, &default_action, nullptr);
-  ::raise(signal);
+  DieOfSignal(signal);
 }
 
 // A signal found ignored stays ignored.
@@ -151,11 +152,7 @@ void DisarmScratchRemoval() {
 void RemoveFolderOfFiles(int parent, const char* name, int folder) {
   DIR* const listing = OpenListing(folder);
   if (listing == nullptr) return;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      ::unlinkat(folder, entry->d_name, 0);
-    }
-  }
+  RemoveFilesListed(listing);
   ::closedir(listing);
   ::unlinkat(parent, name, AT_REMOVEDIR);
 }

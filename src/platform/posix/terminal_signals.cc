@@ -122,13 +122,7 @@ void OnFatalSignal(int signal) {
   if (mode_error != 0) ReportRestoreFailure(kModeNotRestored, mode_error, true);
   if (output_error != 0) ReportRestoreFailure(kModesNotReset, output_error, true);
   if (g_removal_armed.exchange(false)) ::unlinkat(g_removal_directory.load(), g_removal_name, 0);
-  // Die of the same signal, with its default action: it is blocked while
-  // this handler runs and is delivered as the handler returns.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  ::sigaction(signal, &default_action, nullptr);
-  ::raise(signal);
+  DieOfSignal(signal);
 }
 
 std::system_error SystemError(const char* what) {
@@ -136,6 +130,14 @@ std::system_error SystemError(const char* what) {
 }
 
 }  // namespace
+
+void DieOfSignal(int signal) noexcept {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal, &default_action, nullptr);
+  ::raise(signal);
+}
 
 TerminalSignals::TerminalSignals() {
   if (g_installed.exchange(true)) throw std::logic_error("terminal signals taken twice");

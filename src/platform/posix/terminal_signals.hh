@@ -19,6 +19,10 @@ struct SignalEvents {
 };
 
 // Process-wide: at most one exists at a time.
+// From a handler of `signal`: ends the process of the same signal, with
+// its default action, as the handler returns (it is blocked till then).
+void DieOfSignal(int signal) noexcept;
+
 class TerminalSignals {
  public:
   // Installs the handlers (SIGPIPE and SIGXFSZ ignored, so that a write
